@@ -1,0 +1,288 @@
+// The terminal behind the console hooks: POSIX standard input and output.
+#include "platform/console.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <utility>
+
+#include "platform/stop.h"
+
+namespace jubilot::platform {
+namespace {
+
+constexpr char16_t CP437_HIGH[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8,
+    0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2,
+    0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1,
+    0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD,
+    0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562,
+    0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534,
+    0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560,
+    0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393,
+    0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6,
+    0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0,
+    0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+bool localeIsUtf8() {
+  static const bool utf8 = [] {
+    std::setlocale(LC_ALL, "");
+    const char* codeset = nl_langinfo(CODESET);
+    const bool result = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 ||
+                                               std::strcmp(codeset, "utf8") == 0);
+    // Everything else in the program works on bytes: keep the C rules for
+    // character classes and number formats.
+    std::setlocale(LC_ALL, "C");
+    return result;
+  }();
+  return utf8;
+}
+
+// Output is collected and written in blocks; a failed write ends the run.
+std::string outputBuffer;
+bool outputFailed = false;
+
+void flushOutput() {
+  std::size_t done = 0;
+  while (done < outputBuffer.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, outputBuffer.data() + done, outputBuffer.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      outputBuffer.clear();
+      if (!outputFailed) {
+        outputFailed = true;
+        throw RunStopped{101};
+      }
+      return;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  outputBuffer.clear();
+}
+
+void writeTerminal(std::string_view bytes) {
+  if (outputFailed) {
+    return;
+  }
+  if (localeIsUtf8()) {
+    outputBuffer += cp437ToUtf8(bytes);
+  } else {
+    outputBuffer.append(bytes);
+  }
+  if (outputBuffer.size() >= 4096) {
+    flushOutput();
+  }
+}
+
+// Terminal state saved by a raw key read, so that every exit can restore it.
+struct termios savedTerminal;
+volatile std::sig_atomic_t terminalChanged = 0;
+bool inputAtEnd = false;
+
+// One byte of standard input; -1 at the end of the input.
+int readByte() {
+  unsigned char c = 0;
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n == 1) {
+      return c;
+    }
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    inputAtEnd = true;
+    return -1;
+  }
+}
+
+bool moreInputWithin(int milliseconds) {
+  struct pollfd p {};
+  p.fd = STDIN_FILENO;
+  p.events = POLLIN;
+  return ::poll(&p, 1, milliseconds) > 0;
+}
+
+// Reads the rest of a UTF-8 sequence that began with `lead` and gives its
+// code page 437 code, or 0 when the character has none.
+int decodeUtf8Key(int lead) {
+  int extra = 0;
+  char32_t cp = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = static_cast<char32_t>(lead & 0x1F);
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = static_cast<char32_t>(lead & 0x0F);
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = static_cast<char32_t>(lead & 0x07);
+  } else {
+    return 0;
+  }
+  for (int i = 0; i < extra; ++i) {
+    const int c = readByte();
+    if (c < 0 || (c & 0xC0) != 0x80) {
+      return 0;
+    }
+    cp = (cp << 6) | static_cast<char32_t>(c & 0x3F);
+  }
+  const int code = unicodeToCp437(cp);
+  return code < 0 ? 0 : code;
+}
+
+int readKeyFromInput(bool raw) {
+  if (inputAtEnd) {
+    return 13;
+  }
+  const int c = readByte();
+  if (c < 0) {
+    return 13;
+  }
+  if (c == '\n' || c == '\r') {
+    return 13;
+  }
+  if (raw && c == 27 && moreInputWithin(30)) {
+    // A cursor or function key: swallow the rest of its escape sequence.
+    while (moreInputWithin(10)) {
+      if (readByte() < 0) {
+        break;
+      }
+    }
+    return 0;
+  }
+  if (c >= 0x80 && localeIsUtf8()) {
+    return decodeUtf8Key(c);
+  }
+  return c;
+}
+
+int readTerminalKey() {
+  flushOutput();
+  if (::isatty(STDIN_FILENO) == 0) {
+    return readKeyFromInput(false);
+  }
+  struct termios raw {};
+  if (::tcgetattr(STDIN_FILENO, &savedTerminal) != 0) {
+    return readKeyFromInput(false);
+  }
+  raw = savedTerminal;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  terminalChanged = 1;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  const int key = readKeyFromInput(true);
+  restoreTerminal();
+  return key;
+}
+
+int terminalRowCount() {
+  struct winsize ws {};
+  if (::isatty(STDOUT_FILENO) != 0 && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 &&
+      ws.ws_row > 0) {
+    return ws.ws_row;
+  }
+  return 25;
+}
+
+ConsoleHooks& current() {
+  static ConsoleHooks hooks = terminalConsole();
+  return hooks;
+}
+
+void onSignal(int sig) {
+  if (terminalChanged != 0) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+  }
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+}  // namespace
+
+std::string cp437ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80) {
+      out += ch;
+      continue;
+    }
+    const char32_t cp = CP437_HIGH[b - 0x80];
+    if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+int unicodeToCp437(char32_t c) {
+  if (c < 0x80) {
+    return static_cast<int>(c);
+  }
+  for (int i = 0; i < 128; ++i) {
+    if (CP437_HIGH[i] == c) {
+      return 0x80 + i;
+    }
+  }
+  return -1;
+}
+
+ConsoleHooks terminalConsole() {
+  ConsoleHooks hooks;
+  hooks.write = writeTerminal;
+  hooks.flush = flushOutput;
+  hooks.readKey = readTerminalKey;
+  hooks.inputEnded = [] { return inputAtEnd; };
+  hooks.screenRows = terminalRowCount;
+  return hooks;
+}
+
+ConsoleHooks setConsole(ConsoleHooks hooks) { return std::exchange(current(), std::move(hooks)); }
+
+void writeConsole(std::string_view bytes) { current().write(bytes); }
+void flushConsole() { current().flush(); }
+int readConsoleKey() { return current().readKey(); }
+bool consoleInputEnded() { return current().inputEnded(); }
+int consoleRows() { return current().screenRows(); }
+
+void restoreTerminal() {
+  if (terminalChanged != 0) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+    terminalChanged = 0;
+  }
+}
+
+void installSignalHandlers() {
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
+  std::signal(SIGHUP, onSignal);
+}
+
+bool finishConsole() {
+  try {
+    flushOutput();
+  } catch (const RunStopped&) {
+    return false;
+  }
+  return !outputFailed;
+}
+
+}  // namespace jubilot::platform

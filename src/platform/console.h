@@ -1,0 +1,57 @@
+// The console: standard output for every message, standard input for keys.
+//
+// All program text is code page 437. The default console converts bytes
+// 80h-FFh to UTF-8 when the locale's character set is UTF-8 and decodes
+// UTF-8 keys back; otherwise bytes pass unchanged. A line end is LF.
+//
+// The console is one replaceable set of hooks, so that tests can script the
+// keys and capture the output without touching the terminal. Everything
+// outside this folder reaches the console only through the functions below.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace jubilot::platform {
+
+struct ConsoleHooks {
+  // Writes code page 437 bytes (may buffer).
+  std::function<void(std::string_view)> write;
+  // Pushes buffered output out.
+  std::function<void()> flush;
+  // One key without echo: its code page 437 code, 0 for a key without a
+  // character, 13 for Enter and at the end of the input.
+  std::function<int()> readKey;
+  // True when the end of the key input has been reached.
+  std::function<bool()> inputEnded;
+  // Text rows of the screen; 25 when unknown.
+  std::function<int()> screenRows;
+};
+
+// The hooks of the real terminal.
+ConsoleHooks terminalConsole();
+
+// Replaces the current hooks and returns the previous ones.
+ConsoleHooks setConsole(ConsoleHooks hooks);
+
+void writeConsole(std::string_view bytes);
+void flushConsole();
+int readConsoleKey();
+bool consoleInputEnded();
+int consoleRows();
+
+// Converts code page 437 bytes to UTF-8 (bytes below 80h stay).
+std::string cp437ToUtf8(std::string_view bytes);
+// Code page 437 code of a Unicode code point, or -1 when it has none.
+int unicodeToCp437(char32_t c);
+
+// Puts back the terminal's settings if a raw key read changed them, and
+// arranges that SIGINT and SIGTERM do the same before the program ends.
+void restoreTerminal();
+void installSignalHandlers();
+
+// Flushes standard output at the end of the run; false when that failed.
+bool finishConsole();
+
+}  // namespace jubilot::platform

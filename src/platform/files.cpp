@@ -1,0 +1,290 @@
+// POSIX file access with DOS-style case-insensitive names.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+#include "platform/stop.h"
+
+namespace jubilot::platform {
+namespace {
+
+bool existsExactly(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') {
+      x = static_cast<char>(x - 'A' + 'a');
+    }
+    if (y >= 'A' && y <= 'Z') {
+      y = static_cast<char>(y - 'A' + 'a');
+    }
+    if (x != y) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The entry of `dir` whose name equals `name` but for the case of a-z; the
+// first in byte order when there are several.
+std::optional<std::string> findEntry(const std::string& dir, std::string_view name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) {
+    return std::nullopt;
+  }
+  std::optional<std::string> best;
+  while (const struct dirent* e = ::readdir(d)) {
+    const std::string_view entry(e->d_name);
+    if (sameIgnoringCase(entry, name) && (!best || entry < *best)) {
+      best = std::string(entry);
+    }
+  }
+  ::closedir(d);
+  return best;
+}
+
+int openResolved(std::string_view path, int flags) {
+  const std::string real = resolvePath(path);
+  int fd;
+  do {
+    fd = ::open(real.c_str(), flags | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool isMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// Opens for reading; nullopt when the file is missing; stops with 100 when
+// it is there but cannot be opened.
+std::optional<int> openForReading(std::string_view path) {
+  const int fd = openResolved(path, O_RDONLY);
+  if (fd < 0) {
+    if (isMissing(errno)) {
+      return std::nullopt;
+    }
+    readFailure(path);
+  }
+  return fd;
+}
+
+void readAll(int fd, std::string_view path, std::string& bytes) {
+  bytes.clear();
+  char block[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n > 0) {
+      bytes.append(block, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    const bool failed = n < 0;
+    ::close(fd);
+    if (failed) {
+      readFailure(path);
+    }
+    return;
+  }
+}
+
+void writeAll(int fd, std::string_view path, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      writeFailure(path);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+int openForWriting(std::string_view path, WriteMode mode) {
+  const int flags = O_WRONLY | O_CREAT | (mode == WriteMode::Append ? O_APPEND : O_TRUNC);
+  const int fd = openResolved(path, flags);
+  if (fd < 0) {
+    writeFailure(path);
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::string resolvePath(std::string_view path) {
+  std::string given(path);
+  if (given.empty() || existsExactly(given)) {
+    return given;
+  }
+  std::string base = given.front() == '/' ? "/" : "";
+  std::size_t pos = base.size();
+  while (pos <= given.size()) {
+    std::size_t end = given.find('/', pos);
+    if (end == std::string::npos) {
+      end = given.size();
+    }
+    const std::string_view part = std::string_view(given).substr(pos, end - pos);
+    const bool last = end >= given.size();
+    if (!part.empty()) {
+      std::string candidate = base + std::string(part);
+      if (part != "." && part != ".." && !existsExactly(candidate)) {
+        const std::optional<std::string> found = findEntry(base, part);
+        if (!found) {
+          return base + given.substr(pos);
+        }
+        candidate = base + *found;
+      }
+      base = candidate;
+      if (!last) {
+        base += '/';
+      }
+    } else if (!last) {
+      base += '/';
+    }
+    pos = end + 1;
+  }
+  return base;
+}
+
+bool fileExists(std::string_view path) {
+  const int fd = openResolved(path, O_RDONLY);
+  if (fd < 0) {
+    return false;
+  }
+  struct stat st {};
+  const bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  ::close(fd);
+  return ok;
+}
+
+bool directoryExists(std::string_view path) {
+  const std::string real = resolvePath(path);
+  struct stat st {};
+  return ::stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         ::access(real.c_str(), X_OK) == 0;
+}
+
+ReadStatus readFileBytes(std::string_view path, std::string& bytes) {
+  const std::optional<int> fd = openForReading(path);
+  if (!fd) {
+    bytes.clear();
+    return ReadStatus::NotFound;
+  }
+  readAll(*fd, path, bytes);
+  return ReadStatus::Ok;
+}
+
+ReadStatus readTextLines(std::string_view path, std::vector<Text>& lines) {
+  lines.clear();
+  std::string bytes;
+  if (readFileBytes(path, bytes) == ReadStatus::NotFound) {
+    return ReadStatus::NotFound;
+  }
+  const std::size_t stopAt = bytes.find('\x1A');
+  if (stopAt != std::string::npos) {
+    bytes.resize(stopAt);
+  }
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t end = bytes.find('\n', pos);
+    std::size_t next = end + 1;
+    if (end == std::string::npos) {
+      end = bytes.size();
+      next = end;
+    } else if (end > pos && bytes[end - 1] == '\r') {
+      --end;
+    }
+    lines.emplace_back(std::string_view(bytes).substr(pos, end - pos));
+    pos = next;
+  }
+  return ReadStatus::Ok;
+}
+
+void writeFileBytes(std::string_view path, std::string_view bytes, WriteMode mode) {
+  OutputFile file(path, mode);
+  file.write(bytes);
+  file.close();
+}
+
+void writeTextLines(std::string_view path, const std::vector<Text>& lines, WriteMode mode) {
+  OutputFile file(path, mode);
+  for (const Text& line : lines) {
+    file.writeLine(line.view());
+  }
+  file.close();
+}
+
+void removeFile(std::string_view path) {
+  const std::string real = resolvePath(path);
+  if (::unlink(real.c_str()) != 0 && !isMissing(errno)) {
+    writeFailure(path);
+  }
+}
+
+void renameFile(std::string_view from, std::string_view to) {
+  const std::string realFrom = resolvePath(from);
+  const std::string realTo = resolvePath(to);
+  if (std::rename(realFrom.c_str(), realTo.c_str()) != 0) {
+    writeFailure(to);
+  }
+}
+
+OutputFile::OutputFile(std::string_view path, WriteMode mode)
+    : path_(path), fd_(openForWriting(path, mode)) {}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+}
+
+void OutputFile::write(std::string_view bytes) {
+  buffer_.append(bytes);
+  if (buffer_.size() >= 65536) {
+    flush();
+  }
+}
+
+void OutputFile::writeLine(std::string_view line) {
+  buffer_.append(line);
+  buffer_.append("\r\n");
+  if (buffer_.size() >= 65536) {
+    flush();
+  }
+}
+
+void OutputFile::flush() {
+  writeAll(fd_, path_, buffer_);
+  buffer_.clear();
+}
+
+void OutputFile::close() {
+  if (fd_ < 0) {
+    return;
+  }
+  flush();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    writeFailure(path_);
+  }
+}
+
+}  // namespace jubilot::platform

@@ -1,0 +1,77 @@
+// Files: every read and write of the program goes through here.
+//
+// Paths use "/". A path that does not exist exactly is resolved component by
+// component against the directory entries without regard to the case of
+// a-z, as DOS does; the first match in byte order wins. Every function here
+// resolves its paths that way. Messages name the path as the caller gave it.
+//
+// Reads that find nothing return NotFound so that the caller can give its
+// own message; a file that exists but cannot be read stops the run with exit
+// code 100. A failed create, write, close, delete or rename stops the run
+// with exit code 101. Nothing here reports a failed write as success.
+//
+// Text files are code page 437 bytes. Reading: a line ends at LF, a CR just
+// before it is dropped, a Ctrl-Z (1Ah) ends the file, and a line keeps its
+// first 255 bytes. Writing: every line ends with CR LF.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/text.h"
+
+namespace jubilot::platform {
+
+enum class ReadStatus { Ok, NotFound };
+enum class WriteMode { Create, Append };
+
+// The path as it is found on disk, or, for a missing file, its existing
+// leading directories as found plus the rest as given.
+std::string resolvePath(std::string_view path);
+
+// True when the path names a file that can be opened for reading.
+bool fileExists(std::string_view path);
+// True when the path names a directory that can be entered.
+bool directoryExists(std::string_view path);
+
+// Replaces `lines` with the lines of the text file.
+ReadStatus readTextLines(std::string_view path, std::vector<Text>& lines);
+// Replaces `bytes` with the whole content of the file.
+ReadStatus readFileBytes(std::string_view path, std::string& bytes);
+
+// Writes the lines, each followed by CR LF, creating (or emptying) the file
+// or appending to it.
+void writeTextLines(std::string_view path, const std::vector<Text>& lines, WriteMode mode);
+// Writes bytes as they stand.
+void writeFileBytes(std::string_view path, std::string_view bytes, WriteMode mode);
+
+// Deletes the file; a missing file is not an error.
+void removeFile(std::string_view path);
+// Renames `from` to `to`, replacing an existing `to`.
+void renameFile(std::string_view from, std::string_view to);
+
+// A file written piece by piece. Bytes are buffered and every write,
+// flush and close is checked. A file that is not closed (the run stopped
+// while writing it) is closed quietly by the destructor.
+class OutputFile {
+ public:
+  OutputFile(std::string_view path, WriteMode mode);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void write(std::string_view bytes);
+  // Writes the text followed by CR LF.
+  void writeLine(std::string_view line);
+  void close();
+
+ private:
+  void flush();
+
+  std::string path_;
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+}  // namespace jubilot::platform

@@ -1,0 +1,150 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/stop.h"
+#include "tests/support/scoped_temp_dir.h"
+#include "tests/support/scripted_console.h"
+
+namespace jubilot::platform {
+namespace {
+
+using jubilot::testing::ScopedTempDir;
+using jubilot::testing::ScriptedConsole;
+
+std::vector<std::string> linesOf(const std::vector<Text>& lines) {
+  std::vector<std::string> out;
+  for (const Text& t : lines) {
+    out.push_back(t.str());
+  }
+  return out;
+}
+
+TEST(ReadTextLines, SplitsAtLfDropsCrAndStopsAtCtrlZ) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"lf", "a\nb\n", {"a", "b"}},
+      {"crlf", "a\r\nb\r\n", {"a", "b"}},
+      {"no final end", "a\nb", {"a", "b"}},
+      {"blank lines kept", "a\n\n\nb\n", {"a", "", "", "b"}},
+      {"lone cr stays", "a\rb\n", {"a\rb"}},
+      {"ctrl-z ends the file", "a\r\nb\x1A" "c\r\nd\r\n", {"a", "b"}},
+      {"empty", "", {}},
+      {"cp437 bytes", "M\x81ller\n", {"M\x81ller"}},
+  };
+  for (const Case& c : cases) {
+    ScopedTempDir dir;
+    dir.write("F.TXT", c.bytes);
+    std::vector<Text> lines;
+    ASSERT_EQ(readTextLines(dir.file("F.TXT"), lines), ReadStatus::Ok) << c.name;
+    EXPECT_EQ(linesOf(lines), c.lines) << c.name;
+  }
+}
+
+TEST(ReadTextLines, LongLineKeepsFirst255Bytes) {
+  ScopedTempDir dir;
+  dir.write("F.TXT", std::string(300, 'x') + "\nnext\n");
+  std::vector<Text> lines;
+  ASSERT_EQ(readTextLines(dir.file("F.TXT"), lines), ReadStatus::Ok);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].str(), std::string(255, 'x'));
+  EXPECT_EQ(lines[1].str(), "next");
+}
+
+TEST(ReadTextLines, MissingFileIsNotFoundAndDirectoryIsReadError) {
+  ScopedTempDir dir;
+  std::vector<Text> lines;
+  EXPECT_EQ(readTextLines(dir.file("NONE.TXT"), lines), ReadStatus::NotFound);
+  dir.makeDir("ADIR");
+  ScriptedConsole console;
+  try {
+    readTextLines(dir.file("ADIR"), lines);
+    FAIL() << "reading a directory must stop the run";
+  } catch (const RunStopped& stopped) {
+    EXPECT_EQ(stopped.exitCode, 100);
+  }
+  EXPECT_EQ(console.output(), "Fehler: Lesefehler bei " + dir.file("ADIR") + "\n");
+}
+
+TEST(ResolvePath, FindsNamesWithoutRegardToCase) {
+  ScopedTempDir dir;
+  dir.write("Sub/Jubilot.Ini", "x");
+  EXPECT_EQ(resolvePath(dir.file("SUB/JUBILOT.INI")), dir.file("Sub/Jubilot.Ini"));
+  EXPECT_EQ(resolvePath(dir.file("sub/jubilot.ini")), dir.file("Sub/Jubilot.Ini"));
+  EXPECT_TRUE(fileExists(dir.file("SUB/JUBILOT.INI")));
+  EXPECT_TRUE(directoryExists(dir.file("SUB")));
+  EXPECT_TRUE(directoryExists(dir.file("SUB/")));
+  EXPECT_FALSE(directoryExists(dir.file("SUB/JUBILOT.INI")));
+  EXPECT_FALSE(fileExists(dir.file("SUB")));
+  // A missing file keeps the found directories and the rest as given.
+  EXPECT_EQ(resolvePath(dir.file("SUB/NEW.TXT")), dir.file("Sub/NEW.TXT"));
+}
+
+TEST(ResolvePath, FirstMatchInByteOrderWins) {
+  ScopedTempDir dir;
+  dir.write("a.txt", "lower");
+  dir.write("A.txt", "upper");
+  // "a.TXT" matches both; "A.txt" sorts first.
+  EXPECT_EQ(resolvePath(dir.file("a.TXT")), dir.file("A.txt"));
+}
+
+TEST(WriteTextLines, WritesCrLfAndAppendsToTheExistingCaseVariant) {
+  ScopedTempDir dir;
+  writeTextLines(dir.file("Log.txt"), {Text("eins"), Text("zwei")}, WriteMode::Create);
+  writeTextLines(dir.file("LOG.TXT"), {Text("drei")}, WriteMode::Append);
+  EXPECT_EQ(dir.read("Log.txt"), "eins\r\nzwei\r\ndrei\r\n");
+  EXPECT_FALSE(dir.exists("LOG.TXT"));
+}
+
+TEST(Writing, FailuresStopWithExitCode101AndTheMessage) {
+  ScopedTempDir dir;
+  dir.makeDir("BLOCKED");
+  struct Case {
+    const char* name;
+    std::function<void()> action;
+    std::string path;
+  };
+  const std::string full = "/dev/full";
+  const Case cases[] = {
+      {"write to a full disk",
+       [&] { writeFileBytes(full, std::string(100, 'x'), WriteMode::Create); }, full},
+      {"create where a directory stands",
+       [&] { writeTextLines(dir.file("BLOCKED"), {Text("x")}, WriteMode::Create); },
+       dir.file("BLOCKED")},
+      {"create in a missing directory",
+       [&] { writeTextLines(dir.file("NO/X.TXT"), {Text("x")}, WriteMode::Create); },
+       dir.file("NO/X.TXT")},
+      {"rename of a missing file", [&] { renameFile(dir.file("NONE"), dir.file("OTHER")); },
+       dir.file("OTHER")},
+      {"delete of a directory", [&] { removeFile(dir.file("BLOCKED")); }, dir.file("BLOCKED")},
+  };
+  for (const Case& c : cases) {
+    ScriptedConsole console;
+    try {
+      c.action();
+      ADD_FAILURE() << c.name << ": no stop";
+    } catch (const RunStopped& stopped) {
+      EXPECT_EQ(stopped.exitCode, 101) << c.name;
+    }
+    EXPECT_EQ(console.output(), "Fehler: Schreibfehler bei " + c.path + "\n") << c.name;
+  }
+}
+
+TEST(RenameAndRemove, WorkThroughCaseResolution) {
+  ScopedTempDir dir;
+  dir.write("Work.tmp", "new");
+  dir.write("data.dat", "old");
+  renameFile(dir.file("WORK.TMP"), dir.file("DATA.DAT"));
+  EXPECT_EQ(dir.read("data.dat"), "new");
+  EXPECT_FALSE(dir.exists("Work.tmp"));
+  removeFile(dir.file("DATA.DAT"));
+  EXPECT_FALSE(dir.exists("data.dat"));
+  removeFile(dir.file("DATA.DAT"));  // missing: no error
+}
+
+}  // namespace
+}  // namespace jubilot::platform

@@ -1,0 +1,72 @@
+#include "platform/system.h"
+
+#include <sys/time.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+
+namespace jubilot::platform {
+namespace {
+
+std::mt19937& generator() {
+  static std::mt19937 g;
+  return g;
+}
+
+}  // namespace
+
+std::string programDir() {
+  std::string dir;
+  if (const char* env = std::getenv("JUBILOT_DIR"); env != nullptr && *env != '\0') {
+    dir = env;
+  } else {
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) {
+      dir.assign(buf, static_cast<std::size_t>(n));
+      dir.erase(dir.rfind('/') + 1);
+    }
+  }
+  if (dir.empty() || dir.back() != '/') {
+    dir += '/';
+  }
+  return dir;
+}
+
+std::optional<std::string> environmentVariable(const char* name) {
+  if (const char* v = std::getenv(name)) {
+    return std::string(v);
+  }
+  return std::nullopt;
+}
+
+std::string hostSystemName() {
+  struct utsname u {};
+  if (::uname(&u) != 0) {
+    return "unknown OS";
+  }
+  std::string release = u.release;
+  const std::size_t first = release.find('.');
+  if (first != std::string::npos) {
+    const std::size_t second = release.find('.', first + 1);
+    if (second != std::string::npos) {
+      release.erase(second);
+    }
+  }
+  return std::string(u.sysname) + " v" + release;
+}
+
+void seedRandom() {
+  struct timeval tv {};
+  ::gettimeofday(&tv, nullptr);
+  generator().seed(static_cast<std::mt19937::result_type>(tv.tv_sec * 1000003 + tv.tv_usec));
+}
+
+unsigned randomBelow(unsigned n) {
+  std::uniform_int_distribution<unsigned> dist(0, n - 1);
+  return dist(generator());
+}
+
+}  // namespace jubilot::platform

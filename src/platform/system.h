@@ -1,0 +1,26 @@
+// The rest of the host: program directory, environment, system name and the
+// pseudo-random generator.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace jubilot::platform {
+
+// The directory of the running executable, ending in "/"; the variable
+// JUBILOT_DIR, when set and not empty, names it instead.
+std::string programDir();
+
+// The value of an environment variable, or nullopt when it is not set.
+std::optional<std::string> environmentVariable(const char* name);
+
+// The kernel's name and release as "Linux v6.1": the release is cut before
+// its second ".".
+std::string hostSystemName();
+
+// Seeds the generator from the time of day; called once at start.
+void seedRandom();
+// A number drawn uniformly from 0..n-1 (n at least 1).
+unsigned randomBelow(unsigned n);
+
+}  // namespace jubilot::platform
