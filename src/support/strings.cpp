@@ -1,0 +1,105 @@
+#include "support/strings.h"
+
+namespace jubilot {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+char upperChar(char c) {
+  switch (static_cast<unsigned char>(c)) {
+    case 0x84: return '\x8E';
+    case 0x94: return '\x99';
+    case 0x81: return '\x9A';
+    default: break;
+  }
+  if (c >= 'a' && c <= 'z') {
+    return static_cast<char>(c - 'a' + 'A');
+  }
+  return c;
+}
+
+void upperCase(Text& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    text[i] = upperChar(text[i]);
+  }
+}
+
+Text upperCopy(std::string_view text) {
+  Text copy(text);
+  upperCase(copy);
+  return copy;
+}
+
+Text upperFolded(std::string_view text) {
+  Text folded;
+  for (const char c : text) {
+    switch (static_cast<unsigned char>(upperChar(c))) {
+      case 0x8E: folded += "AE"; break;
+      case 0x99: folded += "OE"; break;
+      case 0x9A: folded += "UE"; break;
+      case 0xE1: folded += "SS"; break;
+      default: folded += upperChar(c); break;
+    }
+  }
+  return folded;
+}
+
+std::string_view trimmedView(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && isBlank(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+void trimBlanks(Text& text) { text = Text(trimmedView(text.view())); }
+
+void trimRightBlanks(Text& text) {
+  while (!text.empty() && isBlank(text.back())) {
+    text.popBack();
+  }
+}
+
+Text numberToText(std::uint32_t value, unsigned base, unsigned minDigits) {
+  static constexpr char DIGITS[] = "0123456789ABCDEF";
+  char buf[300];
+  std::size_t pos = sizeof buf;
+  unsigned counter = minDigits;
+  do {
+    buf[--pos] = DIGITS[value % base];
+    if (counter > 0) {
+      --counter;
+    }
+    value /= base;
+  } while ((counter > 0 || value > 0) && pos > 0);
+  return Text(std::string_view(buf + pos, sizeof buf - pos));
+}
+
+Text hexText(std::uint8_t value) { return numberToText(value, 16, 2); }
+Text hexText(std::uint16_t value) { return numberToText(value, 16, 4); }
+Text hexText(std::uint32_t value) { return numberToText(value, 16, 8); }
+
+Text charString(char c, std::size_t count) { return Text(count, c); }
+
+std::int32_t takeInteger(Text& text) {
+  trimBlanks(text);
+  std::size_t pos = 0;
+  bool negative = false;
+  if (pos < text.size() && text[pos] == '-') {
+    negative = true;
+    ++pos;
+  }
+  std::uint32_t value = 0;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+    value = value * 10u + static_cast<std::uint32_t>(text[pos] - '0');
+    ++pos;
+  }
+  text.erase(0, pos);
+  return static_cast<std::int32_t>(negative ? 0u - value : value);
+}
+
+}  // namespace jubilot

@@ -1,0 +1,44 @@
+// Text operations on code page 437 texts: upper case, folding, trimming and
+// numbers as text.
+//
+// Upper-casing knows a..z and the umlauts ä, ö, ü (84h, 94h, 81h -> 8Eh, 99h,
+// 9Ah) and nothing else: é, à, ß and every other byte keep their value. The
+// folded form additionally writes Ä, Ö, Ü, ß as AE, OE, UE, SS; it is the key
+// by which names are ordered and compared. Results keep at most 255 bytes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "support/text.h"
+
+namespace jubilot {
+
+char upperChar(char c);
+void upperCase(Text& text);
+Text upperCopy(std::string_view text);
+Text upperFolded(std::string_view text);
+
+// Remove leading and trailing spaces (20h) and tabs (09h); the second only
+// the trailing ones.
+void trimBlanks(Text& text);
+void trimRightBlanks(Text& text);
+// The same on a view, for callers that do not need a copy.
+std::string_view trimmedView(std::string_view text);
+
+// The value in `base` (2..16) with upper-case digits, filled with "0" on the
+// left to at least `minDigits` digits; significant digits are never dropped.
+Text numberToText(std::uint32_t value, unsigned base = 10, unsigned minDigits = 0);
+// Two, four or eight upper-case hexadecimal digits.
+Text hexText(std::uint8_t value);
+Text hexText(std::uint16_t value);
+Text hexText(std::uint32_t value);
+// `count` copies of `c`.
+Text charString(char c, std::size_t count);
+
+// Trims the text, then reads and removes a leading "-" and the digits that
+// follow; returns the value (0 when there are no digits). The text keeps what
+// follows the digits. Arithmetic wraps as 32-bit.
+std::int32_t takeInteger(Text& text);
+
+}  // namespace jubilot

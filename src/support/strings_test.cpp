@@ -1,0 +1,104 @@
+#include "support/strings.h"
+
+#include <gtest/gtest.h>
+
+namespace jubilot {
+namespace {
+
+TEST(UpperCase, KnowsOnlyAsciiLettersAndTheThreeUmlauts) {
+  struct Case {
+    const char* in;
+    const char* upper;
+    const char* folded;
+  };
+  const Case cases[] = {
+      {"M\x81ller", "M\x9ALLER", "MUELLER"},
+      {"MUELLER", "MUELLER", "MUELLER"},
+      {"Stra\xE1" "e", "STRA\xE1" "E", "STRASSE"},
+      {"caf\x82", "CAF\x82", "CAF\x82"},
+      {"\x84\x94\x81", "\x8E\x99\x9A", "AEOEUE"},
+      {"\x8E\x99\x9A", "\x8E\x99\x9A", "AEOEUE"},
+      {"\x85\x86\x87\x90\x8F", "\x85\x86\x87\x90\x8F", "\x85\x86\x87\x90\x8F"},
+      {"a-z{}", "A-Z{}", "A-Z{}"},
+  };
+  for (const Case& c : cases) {
+    Text t(c.in);
+    upperCase(t);
+    EXPECT_EQ(t.str(), c.upper) << c.in;
+    EXPECT_EQ(upperCopy(c.in).str(), c.upper) << c.in;
+    EXPECT_EQ(upperFolded(c.in).str(), c.folded) << c.in;
+  }
+}
+
+TEST(UpperFolded, CutsTo255) {
+  const Text folded = upperFolded(std::string(200, '\x84'));
+  EXPECT_EQ(folded.size(), 255u);
+  EXPECT_EQ(folded.view().substr(0, 4), "AEAE");
+  EXPECT_EQ(folded.back(), 'A');
+}
+
+TEST(Trim, RemovesSpacesAndTabsAtTheEnds) {
+  struct Case {
+    const char* in;
+    const char* both;
+    const char* right;
+  };
+  const Case cases[] = {
+      {" \t \t", "", ""},
+      {"\t a b \t", "a b", "\t a b"},
+      {"x", "x", "x"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    Text both(c.in);
+    trimBlanks(both);
+    EXPECT_EQ(both.str(), c.both);
+    Text right(c.in);
+    trimRightBlanks(right);
+    EXPECT_EQ(right.str(), c.right);
+  }
+}
+
+TEST(NumberToText, FillsToTheMinimumAndKeepsSignificantDigits) {
+  struct Case {
+    std::uint32_t value;
+    unsigned base;
+    unsigned digits;
+    const char* text;
+  };
+  const Case cases[] = {
+      {7, 10, 5, "00007"},        {123456, 10, 5, "123456"}, {0, 10, 0, "0"},
+      {255, 16, 2, "FF"},         {5, 2, 0, "101"},          {4294967295u, 10, 0, "4294967295"},
+      {0, 10, 3, "000"},          {10, 16, 0, "A"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(numberToText(c.value, c.base, c.digits).str(), c.text) << c.value;
+  }
+  EXPECT_EQ(numberToText(1, 10, 255).size(), 255u);
+  EXPECT_EQ(hexText(std::uint8_t{0x0A}).str(), "0A");
+  EXPECT_EQ(hexText(std::uint16_t{0xFF}).str(), "00FF");
+  EXPECT_EQ(hexText(std::uint32_t{0x1A2B3C4D}).str(), "1A2B3C4D");
+  EXPECT_EQ(charString('-', 3).str(), "---");
+  EXPECT_EQ(charString('-', 0).str(), "");
+}
+
+TEST(TakeInteger, ReadsALeadingNumberAndLeavesTheRest) {
+  struct Case {
+    const char* in;
+    std::int32_t value;
+    const char* rest;
+  };
+  const Case cases[] = {
+      {"  42 Tage", 42, " Tage"}, {"-7", -7, ""},   {"abc", 0, "abc"},
+      {"--5", 0, "-5"},           {"- 5", 0, " 5"}, {"\t12\t", 12, ""},
+      {"", 0, ""},                {"007x", 7, "x"},
+  };
+  for (const Case& c : cases) {
+    Text t(c.in);
+    EXPECT_EQ(takeInteger(t), c.value) << c.in;
+    EXPECT_EQ(t.str(), c.rest) << c.in;
+  }
+}
+
+}  // namespace
+}  // namespace jubilot
