@@ -1,0 +1,13 @@
+#include "run/settings.h"
+
+namespace jubilot {
+
+Settings settings;
+RunState runState;
+
+void resetSettings() {
+  settings = Settings{};
+  runState = RunState{};
+}
+
+}  // namespace jubilot
