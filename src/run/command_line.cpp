@@ -1,0 +1,196 @@
+#include "run/command_line.h"
+
+#include <array>
+
+#include "run/identity.h"
+#include "run/settings.h"
+#include "support/console.h"
+#include "support/strings.h"
+
+namespace jubilot {
+namespace {
+
+constexpr std::string_view BAD_OPTION = "Fehler: ung\x81ltige Option: ";
+constexpr std::string_view BAD_SWITCH = "Fehler: ung\x81ltiger Schalter: /";
+constexpr std::string_view BAD_ADD = "Fehler: /ADD: Parameterformat falsch";
+constexpr std::string_view BAD_DAYS = "Fehler: /D: Parameterformat falsch";
+constexpr std::string_view BAD_LOG_DAYS = "Fehler: /L: Parameterformat falsch";
+
+constexpr std::array<std::string_view, 31> USAGE_LINES = {
+    "",
+    "Aufruf:    JUBILOT [/V] [/R|/RM] [/Q] [/ADD:puffer.ext] [/H]",
+    "                   [/C] [/INI:inifile.ext] [/D:Tage] [/B] [/P]",
+    "                   [/S] [/SL] [/SI] [/I] [/L:Tage] [/AL|/DL]",
+    "",
+    "Parameter: /V    Verbose Mode    Anzeige der Termine",
+    "           /R    Report          Erzeugt einen Report",
+    "           /RM   Report/Mail     Report nur dann, wenn Mails erzeugt wurden",
+    "           /Q    Quiet           Keine Bildschirmausgabe",
+    "           /ADD: Add             Termin aus Puffer hinzuf\x81gen",
+    "           /H /? Help            Hilfe",
+    "           /C    Compact         DAT-Datei reorganisieren",
+    "           /INI: INI-File        INI-Datei inifile.ext benutzen",
+    "           /D:   Days            Bei /V, /AL, /DL nur Termine innerhalb einer",
+    "                                 gewissen Anzahl von Tagen anzeigen",
+    "           /B    Batch Mode      Nicht auf Benutzereingaben warten",
+    "           /P    Page Mode       Bei Seitenwechsel auf Tastendruck warten",
+    "           /S    Sort            Daten beim Einlesen sortieren",
+    "           /SL   Sort Last Name  Sortieren nach Nachname (funktioniert",
+    "                                 nur bei FTN-Realname-Netzen)",
+    "           /SI   Sort Invers     Invers sortieren",
+    "           /I    Info            Informationen \x81" "ber Konfiguration anzeigen",
+    "           /L:   Log cut         Logeintr\x84ge \x84lter als \"Tage\" l\x94schen",
+    "                                 (0=unendlich)",
+    "           /AL   Age List        Altersliste anzeigen (kompakter als /V)",
+    "           /DL   Date List       Datumsliste anzeigen (kompakter als /V)",
+    "           /FC0  FidoCheck       FTN-Adresscheck f\x81r alle DAT-Eintr\x84ge:",
+    "                                 0: nur Fehler anzeigen",
+    "           /FC1  FidoCheck       1: Warnungen und Fehler anzeigen",
+    "           /FC2  FidoCheck       2: alles anzeigen",
+    "",
+};
+
+// The switches that are recognised only when the whole switch equals them,
+// in the order they are tested.
+enum class Whole { V, R, RM, Q, C, B, P, S, SL, SI, I, AL, DL, FC0, FC1, FC2, H, QUESTION };
+struct WholeSwitch {
+  std::string_view name;
+  Whole kind;
+};
+constexpr std::array<WholeSwitch, 18> WHOLE_SWITCHES = {{
+    {"V", Whole::V},     {"R", Whole::R},     {"RM", Whole::RM},   {"Q", Whole::Q},
+    {"C", Whole::C},     {"B", Whole::B},     {"P", Whole::P},     {"S", Whole::S},
+    {"SL", Whole::SL},   {"SI", Whole::SI},   {"I", Whole::I},     {"AL", Whole::AL},
+    {"DL", Whole::DL},   {"FC0", Whole::FC0}, {"FC1", Whole::FC1}, {"FC2", Whole::FC2},
+    {"H", Whole::H},     {"?", Whole::QUESTION},
+}};
+
+void applyWhole(Whole kind) {
+  switch (kind) {
+    case Whole::V: settings.verbose = true; break;
+    case Whole::R: settings.report = true; break;
+    case Whole::RM:
+      settings.report = true;
+      settings.reportOnlyWithMail = true;
+      break;
+    case Whole::Q: settings.quiet = true; break;
+    case Whole::C: settings.compact = true; break;
+    case Whole::B: settings.batch = true; break;
+    case Whole::P: settings.pageMode = true; break;
+    case Whole::S: settings.sort = true; break;
+    case Whole::SL: settings.sortLastName = true; break;
+    case Whole::SI: settings.sortInverse = true; break;
+    case Whole::I: settings.info = true; break;
+    case Whole::AL: settings.listKind = ListKind::AgeList; break;
+    case Whole::DL: settings.listKind = ListKind::DateList; break;
+    case Whole::FC0: settings.ftnCheckLevel = 1; break;
+    case Whole::FC1: settings.ftnCheckLevel = 2; break;
+    case Whole::FC2: settings.ftnCheckLevel = 3; break;
+    case Whole::H:
+    case Whole::QUESTION: settings.help = true; break;
+  }
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+// The part after the last "/" or "\" of a path.
+std::string_view fileNamePart(std::string_view path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+void parseArgument(std::string_view argument, CommandLineFlags& flags) {
+  const Text upper = upperCopy(argument);
+  if (upper.size() < 2 || (upper[0] != '/' && upper[0] != '-')) {
+    fatalError(14, BAD_OPTION + upper);
+  }
+  const std::string_view sw = upper.view().substr(1);
+  // The parameters keep the letter case in which they were typed.
+  const std::string_view typed = argument.substr(1);
+  for (const WholeSwitch& w : WHOLE_SWITCHES) {
+    if (sw == w.name) {
+      applyWhole(w.kind);
+      return;
+    }
+  }
+  if (startsWith(sw, "ADD")) {
+    if (sw.size() < 4 || sw[3] != ':') {
+      fatalError(15, BAD_ADD);
+    }
+    settings.addMode = true;
+    settings.addBufferFile = typed.substr(4);
+    return;
+  }
+  if (startsWith(sw, "INI:")) {
+    settings.iniFileName = fileNamePart(typed.substr(4));
+    return;
+  }
+  if (startsWith(sw, "D:")) {
+    if (sw.size() == 2) {
+      fatalError(15, BAD_DAYS);
+    }
+    const unsigned days = readSwitchNumber(sw.substr(2));
+    settings.listDays = static_cast<std::uint16_t>(days == 0 ? 1 : days);
+    flags.daysGiven = true;
+    return;
+  }
+  if (startsWith(sw, "L:")) {
+    if (sw.size() == 2) {
+      fatalError(15, BAD_LOG_DAYS);
+    }
+    settings.logKeepDays = static_cast<std::uint16_t>(readSwitchNumber(sw.substr(2)));
+    flags.logDaysGiven = true;
+    return;
+  }
+  fatalError(14, BAD_SWITCH + Text(sw));
+}
+
+}  // namespace
+
+unsigned readSwitchNumber(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') {
+    text.remove_prefix(1);
+  }
+  if (text.empty()) {
+    return 0;
+  }
+  unsigned long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return 0;
+    }
+    if (value <= 65535) {
+      value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+  }
+  return value > 65535 ? 65535u : static_cast<unsigned>(value);
+}
+
+CommandLineFlags parseCommandLine(const std::vector<std::string_view>& arguments) {
+  CommandLineFlags flags;
+  for (const std::string_view argument : arguments) {
+    parseArgument(argument, flags);
+  }
+  return flags;
+}
+
+void printBanner() {
+  writeLine();
+  writeLine(BANNER_LINE_1);
+  writeLine(BANNER_LINE_2);
+  writeLine();
+}
+
+void printUsage() {
+  const bool pageMode = settings.pageMode;
+  settings.pageMode = true;
+  int counter = 0;
+  for (const std::string_view line : USAGE_LINES) {
+    printPagedLine(line, counter);
+  }
+  settings.pageMode = pageMode;
+}
+
+}  // namespace jubilot

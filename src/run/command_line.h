@@ -1,0 +1,38 @@
+// The command line: switches into settings, the banner and the usage text.
+//
+// parseCommandLine stops the run on the first bad argument, before anything
+// is printed or read:
+//   14  "Fehler: ungültige Option: " + argument, or
+//       "Fehler: ungültiger Schalter: /" + switch
+//   15  "Fehler: /ADD: Parameterformat falsch", "Fehler: /D: ..." or "/L: ..."
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "support/text.h"
+
+namespace jubilot {
+
+// What the command line said beyond the settings: whether /D: and /L: were
+// given, so that the INI file's day counts are ignored.
+struct CommandLineFlags {
+  bool daysGiven = false;
+  bool logDaysGiven = false;
+};
+
+// Walks the arguments (without the program name) first to last and sets the
+// fields of `settings`.
+CommandLineFlags parseCommandLine(const std::vector<std::string_view>& arguments);
+
+// The number of a /D: or /L: parameter or an INI value: decimal digits after
+// leading spaces; anything else counts as 0. Values above 65535 give 65535.
+unsigned readSwitchNumber(std::string_view text);
+
+// Writes the four banner lines (empty, line 1, line 2, empty).
+void printBanner();
+
+// Writes the usage text paged (page mode on while it is written).
+void printUsage();
+
+}  // namespace jubilot
