@@ -1,0 +1,95 @@
+#include "data/records.h"
+
+#include "run/settings.h"
+#include "support/strings.h"
+
+namespace jubilot {
+
+DateOrder::Key DateOrder::key(const DateEntry& entry) {
+  return Key{entry.date, entry.occasion, entry.leadDays};
+}
+
+AddressOrder::Key AddressOrder::key(const AddressRecord& address) {
+  return upperFolded(lastNameKey(address.address) + address.alias);
+}
+
+int AddressOrder::variant() { return settings.sortLastName ? 1 : 0; }
+
+ServerOrder::Key ServerOrder::key(const ServerRecord& server) { return upperFolded(server.name); }
+
+ListingOrder::Key ListingOrder::key(const ListingEntry& entry) {
+  if (settings.listKind == ListKind::AgeList) {
+    return entry.daysSince - static_cast<std::int32_t>(entry.daysUntil);
+  }
+  return entry.daysUntil;
+}
+
+int ListingOrder::variant() { return static_cast<int>(settings.listKind); }
+
+ServerRecord newServer(std::string_view name) {
+  ServerRecord server;
+  server.name = name;
+  return server;
+}
+
+AddressRecord newAddress(std::string_view address, std::string_view alias) {
+  AddressRecord record;
+  record.address = address;
+  record.alias = alias;
+  return record;
+}
+
+DateEntry newDateEntry(std::string_view occasion, DateValue date, DateValue nextDate,
+                       std::uint16_t leadDays, std::int32_t daysSince) {
+  DateEntry entry;
+  entry.occasion = occasion;
+  entry.date = date;
+  entry.nextDate = nextDate;
+  entry.leadDays = leadDays;
+  entry.daysSince = daysSince;
+  return entry;
+}
+
+Occasion newOccasion(std::string_view name, std::string_view description) {
+  Occasion occasion;
+  occasion.name = name;
+  occasion.description = description;
+  return occasion;
+}
+
+Macro newMacro(std::string_view name, std::string_view value) { return Macro{name, value}; }
+
+TextLine newTextLine(std::string_view text) { return TextLine{text}; }
+
+LogEntry newLogEntry(std::string_view name, std::string_view occasion, DateValue date) {
+  return LogEntry{name, occasion, date};
+}
+
+SignatureBlock newSignatureBlock() { return SignatureBlock{}; }
+
+ListingEntry newListingEntry(const Text& address, const Text& alias, const Text& occasion,
+                             DateValue date, DateValue nextDate, std::int32_t daysSince,
+                             std::uint16_t daysUntil) {
+  return ListingEntry{&address, &alias, &occasion, date, nextDate, daysSince, daysUntil};
+}
+
+Text lastNameKey(std::string_view address, bool sortLastName) {
+  if (!sortLastName) {
+    return Text(address);
+  }
+  const std::size_t at = address.find('@');
+  const std::size_t end = at == std::string_view::npos ? address.size() : at;
+  const std::size_t space = end == 0 ? std::string_view::npos : address.rfind(' ', end - 1);
+  if (space == std::string_view::npos) {
+    return Text(address);
+  }
+  Text key(address.substr(space + 1, end - space - 1));
+  key += ' ';
+  key += address.substr(0, space);
+  key += address.substr(end);
+  return key;
+}
+
+Text lastNameKey(std::string_view address) { return lastNameKey(address, settings.sortLastName); }
+
+}  // namespace jubilot

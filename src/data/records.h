@@ -1,0 +1,167 @@
+// The records of the in-memory tables and the order of each sorted table.
+//
+// Every record owns its texts and the lists under it: a server its
+// addresses, an address its date entries, an occasion its template lines, a
+// signature block its lines. Lists that are only ever filled at the front or
+// the end are std::list; lists that can be kept sorted are OrderedList
+// (data/insertion.h) with the order given here. Iteration always gives list
+// order. `ListingEntry` is the one record that owns no texts: it points at
+// texts of an address and a date entry, which must outlive it.
+//
+// The constructors (`newServer` ...) only fill the named fields; everything
+// else is empty or 0. They can only fail with std::bad_alloc; the readers
+// guard them with their own memory message (data/tables.h, withMemoryGuard).
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <optional>
+#include <string_view>
+
+#include "calendar/date_value.h"
+#include "data/insertion.h"
+#include "support/text.h"
+
+namespace jubilot {
+
+// One line of a text list (a mail, the report, the calendar, a template or a
+// signature).
+struct TextLine {
+  Text text;
+};
+using TextList = std::list<TextLine>;
+
+// One recurring or one-time date of an address.
+struct DateEntry {
+  Text occasion;                  // names an occasion of the CFG file
+  std::optional<Text> macroText;  // the date macro as written, upper-cased; none for a plain date
+  DateValue date = 0;             // as written, or the macro's origin; the year may be NO_YEAR
+  DateValue nextDate = 0;         // next occurrence on or after today
+  std::uint16_t leadDays = 0;     // days before nextDate at which the mail is due
+  std::int32_t daysSince = 0;     // days from date to nextDate; -1 without a year
+};
+
+// Date entries: by date (a date without a year before every date with one),
+// then by occasion text byte by byte, then by lead days.
+struct DateOrder {
+  struct Key {
+    DateValue date;
+    Text occasion;
+    std::uint16_t leadDays;
+    friend auto operator<=>(const Key&, const Key&) = default;
+  };
+  static Key key(const DateEntry& entry);
+};
+using DateEntryList = OrderedList<DateEntry, DateOrder>;
+
+// One recipient, or a calendar entry when `address` begins with "*".
+struct AddressRecord {
+  Text address;  // the recipient's address as written; not empty
+  Text alias;    // optional second field; may be empty
+  DateEntryList dates;
+};
+
+// Addresses: by the folded form of lastNameKey(address) followed directly by
+// the alias. The key depends on settings.sortLastName.
+struct AddressOrder {
+  using Key = Text;
+  static Key key(const AddressRecord& address);
+  static int variant();
+};
+using AddressList = OrderedList<AddressRecord, AddressOrder>;
+
+// One CrossPoint box through which mails go. The DAT reader sets `name`; the
+// CrossPoint step fills the rest.
+struct ServerRecord {
+  Text name;  // box name as written in the DAT file; may be empty
+  Text userName;
+  Text fileName;
+  Text realName;
+  Text pointName;
+  Text domain;
+  std::uint8_t netType = 0;
+  std::uint8_t script = 0;
+  AddressList addresses;
+};
+
+// Servers: by the folded form of the name.
+struct ServerOrder {
+  using Key = Text;
+  static Key key(const ServerRecord& server);
+};
+using ServerTable = OrderedList<ServerRecord, ServerOrder>;
+
+// One occasion of the CFG file with its mail template.
+struct Occasion {
+  Text name;  // upper-cased
+  Text description;
+  TextList templateLines;  // the template, line by line
+};
+using OccasionTable = std::list<Occasion>;
+
+// One text macro of the DAT file.
+struct Macro {
+  Text name;  // upper-cased, begins with "$"
+  Text value;
+};
+using MacroTable = std::list<Macro>;
+
+// One line of the log.
+struct LogEntry {
+  Text name;      // address text of the logged date, possibly with a mark in front
+  Text occasion;  // upper-cased
+  DateValue date = 0;
+};
+using LogTable = std::list<LogEntry>;
+
+struct SignatureBlock {
+  TextList lines;
+};
+using SignatureTable = std::list<SignatureBlock>;
+
+// One line of a compact listing. The three texts belong to an address record
+// and one of its date entries; the entry owns none of them.
+struct ListingEntry {
+  const Text* address = nullptr;
+  const Text* alias = nullptr;
+  const Text* occasion = nullptr;
+  DateValue date = 0;
+  DateValue nextDate = 0;
+  std::int32_t daysSince = 0;
+  std::uint16_t daysUntil = 0;  // days from today to nextDate
+};
+
+// Listing entries: in the age list (settings.listKind AgeList) by daysSince
+// minus daysUntil, otherwise by daysUntil.
+struct ListingOrder {
+  using Key = std::int32_t;
+  static Key key(const ListingEntry& entry);
+  static int variant();
+};
+using ListingTable = OrderedList<ListingEntry, ListingOrder>;
+
+ServerRecord newServer(std::string_view name);
+AddressRecord newAddress(std::string_view address, std::string_view alias);
+// macroText stays none; the DAT reader sets it for macro dates.
+DateEntry newDateEntry(std::string_view occasion, DateValue date, DateValue nextDate,
+                       std::uint16_t leadDays, std::int32_t daysSince);
+Occasion newOccasion(std::string_view name, std::string_view description);
+Macro newMacro(std::string_view name, std::string_view value);
+TextLine newTextLine(std::string_view text);
+LogEntry newLogEntry(std::string_view name, std::string_view occasion, DateValue date);
+SignatureBlock newSignatureBlock();
+// The entry keeps the addresses of the three texts, not copies.
+ListingEntry newListingEntry(const Text& address, const Text& alias, const Text& occasion,
+                             DateValue date, DateValue nextDate, std::int32_t daysSince,
+                             std::uint16_t daysUntil);
+
+// The text by which an address is ordered. With sortLastName off it is the
+// address itself. With it on, the last word before the first "@" moves to
+// the front, followed by a space and the words before it, then the "@" and
+// the rest: "Hans Peter Meier@1:2/3" gives "Meier Hans Peter@1:2/3". An
+// address without a space before its "@" stays as it is.
+Text lastNameKey(std::string_view address, bool sortLastName);
+// The same with settings.sortLastName.
+Text lastNameKey(std::string_view address);
+
+}  // namespace jubilot
