@@ -1,17 +1,165 @@
 #include "run/run.h"
 
+#include "calendar/calendar.h"
+#include "data/tables.h"
 #include "platform/console.h"
 #include "platform/stop.h"
+#include "platform/system.h"
+#include "run/command_line.h"
+#include "run/identity.h"
+#include "run/ini_file.h"
+#include "run/phases.h"
+#include "run/settings.h"
+#include "support/console.h"
+#include "support/strings.h"
+#include "support/system_name.h"
 
 namespace jubilot {
+namespace {
 
-int runProgram(int /*argc*/, char** /*argv*/) {
+constexpr std::string_view ADD_NO_BUFFER = "Fehler /ADD: Pufferdatei nicht angegeben.";
+
+void appendBannerLines(TextList& list) {
+  appendLineOrStop(list, BANNER_LINE_1);
+  appendLineOrStop(list, BANNER_LINE_2);
+  appendLineOrStop(list, "");
+}
+
+}  // namespace
+
+std::vector<Text> calendarFrameLines() {
+  const std::string_view H = "\xCD";  // double horizontal
+  const std::string_view h = "\xC4";  // single horizontal
+  auto repeat = [](std::string_view s, int n) {
+    Text t;
+    for (int i = 0; i < n; ++i) {
+      t += s;
+    }
+    return t;
+  };
+  return {
+      "\xC9" + repeat(H, 76) + "\xBB",
+      "\xBA" + repeat(" ", 27) + "Jubilot-Terminkalender" + repeat(" ", 27) + "\xBA",
+      "\xC7" + repeat(h, 16) + "\xC2" + repeat(h, 5) + "\xC2" + repeat(h, 53) + "\xB6",
+      "\xBA     Datum      \xB3Tage \xB3 Name, Anla\xE1" + repeat(" ", 41) + "\xBA",
+      "\xC7" + repeat(h, 16) + "\xC5" + repeat(h, 5) + "\xC5" + repeat(h, 53) + "\xB6",
+  };
+}
+
+void configure(const std::vector<std::string_view>& arguments) {
+  startSupport();
+  freeAllTables();
+  resetSettings();
+  settings.pageLength = static_cast<std::int16_t>(screenRows() - 2);
+  const CommandLineFlags flags = parseCommandLine(arguments);
+  settings.programDir = platform::programDir();
+  if (settings.compact) {
+    settings.sort = true;
+  }
+  if (settings.batch) {
+    settings.pageMode = false;
+  }
+  if (!settings.quiet || settings.verbose || settings.help) {
+    printBanner();
+  }
+  if (settings.help) {
+    printUsage();
+  }
+  applyIniFile(flags);
+  if (settings.addMode) {
+    if (settings.addBufferFile.empty()) {
+      fatalError(13, ADD_NO_BUFFER);
+    }
+    if (!fileExists(settings.addBufferFile)) {
+      fatalError(13, "Fehler /ADD: Pufferdatei " + settings.addBufferFile + " nicht gefunden.");
+    }
+  }
+  if (settings.info && !settings.help) {
+    printConfigSummary();
+  }
+  if (settings.report && !settings.help) {
+    appendBannerLines(reportLines);
+  }
+  appendBannerLines(calendarLines);
+  for (const Text& line : calendarFrameLines()) {
+    appendLineOrStop(calendarLines, line);
+  }
+  if (settings.info && settings.report && !settings.help) {
+    for (const Text& line : configSummaryLines(true)) {
+      appendLineOrStop(reportLines, line);
+    }
+  }
+  settings.today = systemDate();
+}
+
+void runMainSequence() {
+  readCfgFile();
+  checkHistory();
+  if (!(settings.addMode && !settings.compact && runState.versionKnown)) {
+    readDatFile();
+    readServerBoxes();
+  }
+  if (settings.userName.empty()) {
+    settings.userName = "SysOp";
+  }
+  if (!settings.addMode || !runState.versionKnown) {
+    readLog(true);
+    readSignatures();
+  }
+  if (!runState.versionKnown) {
+    giveInstallNotice();
+  }
+  if (settings.addMode) {
+    importBuffer();
+  }
+  if (settings.sort) {
+    removeRedundancies();
+  }
+  if (settings.compact) {
+    compactDatFile();
+  }
+  if (!settings.addMode) {
+    runGeneration();
+  }
+  if (!settings.addMode && settings.logKeepDays > 0) {
+    freeLogEntries();
+    if (readLog(false)) {
+      cutLog();
+    }
+  }
+  if (settings.report && (runState.reportEvents > 0 || !settings.reportOnlyWithMail)) {
+    writeReportMail();
+  }
+  if (runState.calendarEntries > 0) {
+    writeCalendarMail();
+  }
+  if (settings.verbose || settings.listKind != ListKind::NoList) {
+    showListings();
+  }
+  if (settings.ftnCheckLevel > 0) {
+    runFtnCheck();
+  }
+}
+
+int runProgram(int argc, char** argv) {
   platform::installSignalHandlers();
+  std::vector<std::string_view> arguments;
+  for (int i = 1; i < argc; ++i) {
+    arguments.emplace_back(argv[i]);
+  }
   int code = 0;
   try {
-    platform::writeConsole("Jubilot v2.30\n");
+    configure(arguments);
+    if (!settings.help) {
+      runMainSequence();
+    }
+    freeAllTables();
   } catch (const platform::RunStopped& stopped) {
     code = stopped.exitCode;
+  } catch (const std::bad_alloc&) {
+    // Every table checks its own allocations; this catches the rest.
+    platform::writeConsole("Fehler: Zu wenig Speicher.\n");
+    code = 6;
   }
   platform::restoreTerminal();
   if (!platform::finishConsole() && code == 0) {

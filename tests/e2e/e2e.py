@@ -64,7 +64,7 @@ class Tree:
 
     def write_ini(self, sections=None, xp_path=None, name="JUBILOT.INI"):
         """Writes the INI file. `sections` maps a section name to a list of
-        (key, value) pairs or raw lines; [ENVIRONMENT] gets XP_PATH pointing at
+        (key, value) pairs or raw lines; [ENVIRONMENT] gets XP-PATH pointing at
         the scratch CrossPoint tree unless xp_path says otherwise (False: no
         XP_PATH line)."""
         sections = dict(sections or {})
@@ -72,7 +72,7 @@ class Tree:
         if xp_path is None:
             xp_path = self.xp
         if xp_path is not False:
-            env.insert(0, ("XP_PATH", xp_path))
+            env.insert(0, ("XP-PATH", xp_path))
         lines = ["[ENVIRONMENT]"] + [_ini_line(e) for e in env]
         for section, entries in sections.items():
             lines.append("[%s]" % section)

@@ -1,0 +1,22 @@
+#include "run/phases.h"
+
+namespace jubilot {
+
+void readCfgFile() {}
+void checkHistory() {}
+void readDatFile() {}
+void readServerBoxes() {}
+bool readLog(bool /*atFront*/) { return false; }
+void readSignatures() {}
+void giveInstallNotice() {}
+void importBuffer() {}
+void removeRedundancies() {}
+void compactDatFile() {}
+void runGeneration() {}
+void cutLog() {}
+void writeReportMail() {}
+void writeCalendarMail() {}
+void showListings() {}
+void runFtnCheck() {}
+
+}  // namespace jubilot

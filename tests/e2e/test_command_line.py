@@ -1,0 +1,143 @@
+"""The command line: switches, their errors, the banner and the usage text."""
+import e2e
+
+BANNER = ("\n"
+          "Jubilot v2.30  (c) 1996-2026 Jan Berger, 2:2426/1120.17\n"
+          "Freeware. Fragen, Fehler und Anregungen bitte an jubilot@example.org\n"
+          "\n")
+
+USAGE = [
+    "",
+    "Aufruf:    JUBILOT [/V] [/R|/RM] [/Q] [/ADD:puffer.ext] [/H]",
+    "                   [/C] [/INI:inifile.ext] [/D:Tage] [/B] [/P]",
+    "                   [/S] [/SL] [/SI] [/I] [/L:Tage] [/AL|/DL]",
+    "",
+    "Parameter: /V    Verbose Mode    Anzeige der Termine",
+    "           /R    Report          Erzeugt einen Report",
+    "           /RM   Report/Mail     Report nur dann, wenn Mails erzeugt wurden",
+    "           /Q    Quiet           Keine Bildschirmausgabe",
+    "           /ADD: Add             Termin aus Puffer hinzufügen",
+    "           /H /? Help            Hilfe",
+    "           /C    Compact         DAT-Datei reorganisieren",
+    "           /INI: INI-File        INI-Datei inifile.ext benutzen",
+    "           /D:   Days            Bei /V, /AL, /DL nur Termine innerhalb einer",
+    "                                 gewissen Anzahl von Tagen anzeigen",
+    "           /B    Batch Mode      Nicht auf Benutzereingaben warten",
+    "           /P    Page Mode       Bei Seitenwechsel auf Tastendruck warten",
+    "           /S    Sort            Daten beim Einlesen sortieren",
+    "           /SL   Sort Last Name  Sortieren nach Nachname (funktioniert",
+    "                                 nur bei FTN-Realname-Netzen)",
+    "           /SI   Sort Invers     Invers sortieren",
+    "           /I    Info            Informationen über Konfiguration anzeigen",
+    '           /L:   Log cut         Logeinträge älter als "Tage" löschen',
+    "                                 (0=unendlich)",
+    "           /AL   Age List        Altersliste anzeigen (kompakter als /V)",
+    "           /DL   Date List       Datumsliste anzeigen (kompakter als /V)",
+    "           /FC0  FidoCheck       FTN-Adresscheck für alle DAT-Einträge:",
+    "                                 0: nur Fehler anzeigen",
+    "           /FC1  FidoCheck       1: Warnungen und Fehler anzeigen",
+    "           /FC2  FidoCheck       2: alles anzeigen",
+    "",
+]
+
+PROMPT = "--- Weiter --- Bitte die Any-Key-Taste drücken ... :-)"
+BLANK_PROMPT = "\r" + " " * 54 + "\r"
+
+
+def paged_usage(page_length=23):
+    out = ""
+    counter = 0
+    for line in USAGE:
+        out += line + "\n"
+        counter += 1
+        if counter >= page_length:
+            out += PROMPT + BLANK_PROMPT
+            counter = 0
+    return out
+
+
+class Help(e2e.Case):
+    def test_help_prints_banner_and_usage_paged_after_23_lines(self):
+        self.tree.minimal_files()
+        expected = BANNER + "\n".join(USAGE[:23]) + "\n" + PROMPT + BLANK_PROMPT + \
+            "\n".join(USAGE[23:]) + "\n"
+        self.assertEqual(len(PROMPT), 54)
+        self.assertOutput(self.tree.run("/H"), 0, expected)
+        self.assertOutput(self.tree.run("-?"), 0, expected)
+        # Quiet does not hide the banner of a help call; batch does not stop the paging.
+        self.assertOutput(self.tree.run("/Q", "/h", "/B"), 0, expected)
+
+    def test_help_still_needs_the_ini_file(self):
+        out = BANNER + paged_usage() + \
+            "Fehler: INI-Datei %sJUBILOT.INI nicht gefunden.\n" % self.tree.prog
+        self.assertOutput(self.tree.run("/H"), 1, out)
+
+    def test_help_stops_on_a_missing_crosspoint_path(self):
+        self.tree.write_ini(xp_path=False)
+        out = BANNER + paged_usage() + "Fehler: XP-Pfad nicht konfiguriert.\n"
+        self.assertOutput(self.tree.run("/H"), 2, out)
+
+    def test_help_reads_no_cfg_or_dat_file(self):
+        # Files that would stop any other run are not even read.
+        self.tree.minimal_files()
+        self.tree.write_cfg(["kaputt ohne Marker"])
+        self.tree.write_dat(["UNSINN"])
+        code, out = self.tree.run("/H")
+        self.assertEqual(code, 0)
+        self.assertTrue(out.endswith(e2e.cp437(USAGE[-2] + "\n\n")))
+
+    def test_usage_keys_come_from_a_closed_input(self):
+        # With page mode the prompt waits for a key; a closed input answers Enter.
+        self.tree.minimal_files()
+        code, out = self.tree.run("/H", stdin=b"")
+        self.assertEqual(code, 0)
+        self.assertEqual(out.count(e2e.cp437(PROMPT)), 1)
+
+
+class BadArguments(e2e.Case):
+    CASES = [
+        # (arguments, exit code, message)
+        (["V"], 14, "Fehler: ungültige Option: V"),
+        (["/"], 14, "Fehler: ungültige Option: /"),
+        (["-"], 14, "Fehler: ungültige Option: -"),
+        (["xyz"], 14, "Fehler: ungültige Option: XYZ"),
+        (["/xyz"], 14, "Fehler: ungültiger Schalter: /XYZ"),
+        (["-x"], 14, "Fehler: ungültiger Schalter: /X"),
+        (["/SX"], 14, "Fehler: ungültiger Schalter: /SX"),
+        (["/VV"], 14, "Fehler: ungültiger Schalter: /VV"),
+        (["/D"], 14, "Fehler: ungültiger Schalter: /D"),
+        (["/INI"], 14, "Fehler: ungültiger Schalter: /INI"),
+        (["/FC3"], 14, "Fehler: ungültiger Schalter: /FC3"),
+        ([b"/\x84bc"], 14, "Fehler: ungültiger Schalter: /ÄBC"),
+        (["/ADDX"], 15, "Fehler: /ADD: Parameterformat falsch"),
+        (["/ADD"], 15, "Fehler: /ADD: Parameterformat falsch"),
+        (["/D:"], 15, "Fehler: /D: Parameterformat falsch"),
+        (["/L:"], 15, "Fehler: /L: Parameterformat falsch"),
+        (["/V", "/q", "/bad"], 14, "Fehler: ungültiger Schalter: /BAD"),
+        (["/bad", "/D:"], 14, "Fehler: ungültiger Schalter: /BAD"),
+    ]
+
+    def test_each_bad_argument_stops_before_the_banner(self):
+        for args, code, message in self.CASES:
+            with self.subTest(args=args):
+                # No files at all: the arguments are checked before anything is read.
+                self.assertOutput(self.tree.run(*args), code, message + "\n")
+
+
+class AddParameter(e2e.Case):
+    def test_empty_buffer_name_stops_after_the_ini_step(self):
+        self.tree.minimal_files()
+        self.assertOutput(self.tree.run("/Q", "/ADD:"), 13,
+                          "Fehler /ADD: Pufferdatei nicht angegeben.\n")
+
+    def test_missing_buffer_keeps_the_typed_case(self):
+        self.tree.minimal_files()
+        self.assertOutput(self.tree.run("/Q", "/add:Mail.Puf"), 13,
+                          "Fehler /ADD: Pufferdatei Mail.Puf nicht gefunden.\n")
+
+    def test_add_mode_does_not_need_the_dat_file(self):
+        self.tree.write_ini()
+        self.tree.write_cfg([])
+        self.tree.write_sig([])
+        self.assertOutput(self.tree.run("/Q", "/ADD:"), 13,
+                          "Fehler /ADD: Pufferdatei nicht angegeben.\n")
