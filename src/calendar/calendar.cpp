@@ -1,0 +1,308 @@
+#include "calendar/calendar.h"
+
+#include <array>
+
+#include "platform/clock.h"
+
+namespace jubilot {
+namespace {
+
+constexpr std::array<unsigned, 12> MONTH_LENGTHS = {31, 28, 31, 30, 31, 30,
+                                                    31, 31, 30, 31, 30, 31};
+
+constexpr unsigned FIRST_YEAR = 1700;
+constexpr unsigned LAST_YEAR = 2199;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A value whose month and day form a real day of its (any 16-bit) year. Day
+// stepping never leaves this set once inside it.
+bool isCalendarDay(DateValue d) {
+  const unsigned day = dayOf(d);
+  return day >= 1 && day <= daysInMonth(yearOf(d), monthOf(d));
+}
+
+// The 16-bit years form a ring of RING_DAYS days, year 0 following NO_YEAR.
+// Day indexes count from 1 January of year 0 (a leap year under the
+// Gregorian rule, as in the stepping functions).
+constexpr std::int64_t daysBeforeYear(std::int64_t year) {
+  return 365 * year + (year + 3) / 4 - (year + 99) / 100 + (year + 399) / 400;
+}
+
+constexpr std::int64_t RING_DAYS = daysBeforeYear(65536);
+constexpr std::int64_t DAYS_PER_400_YEARS = 146097;
+
+std::int64_t dayIndex(DateValue d) {
+  const unsigned year = yearOf(d);
+  std::int64_t index = daysBeforeYear(year);
+  for (unsigned m = 1; m < monthOf(d); ++m) {
+    index += daysInMonth(year, m);
+  }
+  return index + dayOf(d) - 1;
+}
+
+DateValue dateAtIndex(std::int64_t index) {
+  std::int64_t year = index * 400 / DAYS_PER_400_YEARS;
+  while (year > 0 && daysBeforeYear(year) > index) {
+    --year;
+  }
+  while (year < 65535 && daysBeforeYear(year + 1) <= index) {
+    ++year;
+  }
+  const auto y = static_cast<unsigned>(year);
+  auto rest = static_cast<unsigned>(index - daysBeforeYear(year));
+  unsigned month = 1;
+  while (rest >= daysInMonth(y, month)) {
+    rest -= daysInMonth(y, month);
+    ++month;
+  }
+  return packDate(y, month, rest + 1);
+}
+
+}  // namespace
+
+DateValue systemDate() {
+  const platform::LocalDateTime now = platform::localNow();
+  return makeDate(static_cast<unsigned>(now.year), static_cast<unsigned>(now.month),
+                  static_cast<unsigned>(now.day));
+}
+
+bool isLeapYear(unsigned year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+unsigned daysInMonth(unsigned year, unsigned month) {
+  if (month < 1 || month > 12) {
+    return 0;
+  }
+  if (month == 2 && isLeapYear(year)) {
+    return 29;
+  }
+  return MONTH_LENGTHS[month - 1];
+}
+
+bool isInvalidDate(DateValue d) {
+  const unsigned year = yearOf(d);
+  const unsigned month = monthOf(d);
+  const unsigned day = dayOf(d);
+  const bool yearOk = (year >= FIRST_YEAR && year <= LAST_YEAR) || year == NO_YEAR;
+  const bool monthOk = month >= 1 && month <= 12;
+  return !(yearOk && monthOk && day >= 1 && day <= daysInMonth(year, month));
+}
+
+unsigned weekdayOf(DateValue d) {
+  if (isInvalidDate(d)) {
+    return 0;
+  }
+  // Constants floor(3 * (m + 1) / 5) of the shifted month, for January..December.
+  static constexpr std::array<unsigned, 12> MONTH_TERMS = {8, 9, 2, 3, 3, 4, 4, 5, 6, 6, 7, 7};
+  unsigned m = monthOf(d);
+  unsigned y = yearOf(d);
+  const unsigned k = MONTH_TERMS[m - 1];
+  if (m <= 2) {
+    m += 12;
+    y = (y - 1) & 0xFFFFu;
+  }
+  // The sum is taken modulo 2^16, which only matters for NO_YEAR.
+  const unsigned sum = (2 * m + dayOf(d) + k + y + y / 4 - y / 100 + y / 400 + 2) & 0xFFFFu;
+  const unsigned w = sum % 7;  // 0 = Saturday, 1 = Sunday
+  return w <= 1 ? w + 6 : w - 1;
+}
+
+std::int32_t julianDayNumber(DateValue d) {
+  if (yearOf(d) == 0) {
+    return -1;
+  }
+  std::int32_t y = static_cast<std::int16_t>(yearOf(d));
+  auto m = static_cast<std::int32_t>(monthOf(d));
+  if (m < 3) {
+    y -= 1;
+    m += 12;
+  }
+  m += 1;
+  std::int32_t n =
+      365 * y + y / 4 + (306 * m) / 10 + static_cast<std::int32_t>(dayOf(d)) + 1720995;
+  if (n > 2299170) {
+    n = n - y / 100 + y / 400 + 2;
+  } else if (n > 2299160) {
+    n = n - y / 100 + y / 400 + 12;
+  }
+  return n;
+}
+
+void nextDay(DateValue& d) {
+  unsigned year = yearOf(d);
+  unsigned month = monthOf(d);
+  unsigned day = dayOf(d);
+  if (day < daysInMonth(year, month)) {
+    ++day;
+  } else {
+    day = 1;
+    if (month < 12) {
+      ++month;
+    } else {
+      month = 1;
+      year = (year + 1) & 0xFFFFu;
+    }
+  }
+  d = packDate(year, month, day);
+}
+
+void previousDay(DateValue& d) {
+  unsigned year = yearOf(d);
+  unsigned month = monthOf(d);
+  unsigned day = dayOf(d);
+  if (day > 1) {
+    --day;
+  } else {
+    if (month > 1) {
+      --month;
+    } else {
+      month = 12;
+      year = (year - 1) & 0xFFFFu;
+    }
+    day = daysInMonth(year, month);
+  }
+  d = packDate(year, month, day);
+}
+
+DateValue addDays(DateValue d, std::int32_t count) {
+  // A malformed value (month outside 1..12, day 0 or past the month's end)
+  // turns into a real day of the calendar within a few hundred single steps;
+  // take those steps as the stepping functions would.
+  while (count != 0 && !isCalendarDay(d)) {
+    if (count > 0) {
+      nextDay(d);
+      --count;
+    } else {
+      previousDay(d);
+      ++count;
+    }
+  }
+  if (count == 0) {
+    return d;
+  }
+  std::int64_t index = (dayIndex(d) + count) % RING_DAYS;
+  if (index < 0) {
+    index += RING_DAYS;
+  }
+  return dateAtIndex(index);
+}
+
+std::int32_t daysBetween(DateValue a, DateValue b) {
+  return julianDayNumber(b) - julianDayNumber(a);
+}
+
+bool isDateText(std::string_view text) {
+  for (const char c : text) {
+    if (!isDigit(c) && c != '.' && c != '-' && c != '/') {
+      return false;
+    }
+  }
+  return true;
+}
+
+DateValue parseDate(std::string_view text, DateValue today) {
+  static constexpr std::array<unsigned, 3> MAX_DIGITS = {2, 2, 4};
+  std::array<unsigned, 3> fields = {0, 0, 0};
+  std::size_t pos = 0;
+  for (std::size_t field = 0; field < fields.size(); ++field) {
+    while (pos < text.size() && !isDigit(text[pos])) {
+      ++pos;
+    }
+    for (unsigned digits = 0;
+         digits < MAX_DIGITS[field] && pos < text.size() && isDigit(text[pos]); ++digits) {
+      fields[field] = fields[field] * 10 + static_cast<unsigned>(text[pos] - '0');
+      ++pos;
+    }
+  }
+  unsigned day = fields[0];
+  const unsigned month = fields[1];
+  unsigned year = fields[2];
+  if (year == 0) {
+    if (day > 0) {
+      year = NO_YEAR;  // day and month without year, or a lone day
+    } else if (month == 0) {
+      day = dayOf(today);
+      year = NO_YEAR;
+    }
+  }
+  return makeDate(year, month, day);
+}
+
+DateValue easterSunday(unsigned year) {
+  unsigned m = 0;
+  unsigned n = 0;
+  switch (year / 100) {
+    case 17: m = 23; n = 3; break;
+    case 18: m = 23; n = 4; break;
+    case 19:
+    case 20: m = 24; n = 5; break;
+    case 21: m = 24; n = 6; break;
+    default: return makeDate(year, 0, 0);
+  }
+  const unsigned a = year % 19;
+  const unsigned b = year % 4;
+  const unsigned c = year % 7;
+  const unsigned d = (19 * a + m) % 30;
+  const unsigned e = (2 * b + 4 * c + 6 * d + n) % 7;
+  if (22 + d + e <= 31) {
+    return makeDate(year, 3, 22 + d + e);
+  }
+  unsigned day = d + e - 9;
+  if (day == 26) {
+    day = 19;
+  }
+  if (d == 28 && e == 6 && a > 10 && day == 25) {
+    day = 18;
+  }
+  return makeDate(year, 4, day);
+}
+
+unsigned zodiacSign(DateValue d) {
+  struct Range {
+    unsigned from;
+    unsigned to;
+  };
+  // Keys month * 256 + day of the first and last day of signs 1..11.
+  static constexpr std::array<Range, 11> RANGES = {{
+      {0x115, 0x212},
+      {0x213, 0x314},
+      {0x315, 0x414},
+      {0x415, 0x514},
+      {0x515, 0x615},
+      {0x616, 0x716},
+      {0x717, 0x817},
+      {0x818, 0x917},
+      {0x918, 0xA17},
+      {0xA18, 0xB16},
+      {0xB17, 0xC15},
+  }};
+  const unsigned key = monthOf(d) * 256 + dayOf(d);
+  for (std::size_t i = 0; i < RANGES.size(); ++i) {
+    if (key >= RANGES[i].from && key <= RANGES[i].to) {
+      return static_cast<unsigned>(i + 1);
+    }
+  }
+  return 12;
+}
+
+std::uint32_t unixTime(unsigned year, unsigned month, unsigned day, unsigned hour,
+                       unsigned minute, unsigned second) {
+  std::int64_t y = year;
+  std::int64_t mo = month;
+  if (mo <= 2) {
+    y -= 1;
+    mo += 12;
+  }
+  mo -= 3;
+  const std::int64_t c = y / 100;
+  const std::int64_t r = y % 100;
+  const std::int64_t julian =
+      (146097 * c) / 4 + (1461 * r) / 4 + (153 * mo + 2) / 5 + day + 1721119;
+  const std::int64_t seconds =
+      (julian - 2440588) * 86400 + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
+  return static_cast<std::uint32_t>(seconds);
+}
+
+}  // namespace jubilot

@@ -1,0 +1,85 @@
+// Calendar arithmetic on DateValue: validity, leap years, month lengths,
+// weekdays, day numbers, stepping by days, date texts, Easter, zodiac signs
+// and seconds since 1970.
+//
+// Every function here is a pure function of its arguments except
+// `systemDate`, which reads the clock. None of them fails or ends the run:
+// an invalid input gives a defined value (weekday 0, an invalid DateValue)
+// and the caller decides what to report.
+//
+// Valid dates lie in the years 1700..2199, or carry NO_YEAR. The stepping
+// functions also accept every other value: they work on the raw fields, the
+// year wrapping around as an unsigned 16-bit number (one day after
+// 31.12. of NO_YEAR is 01.01. of year 0, one day before 01.01. of year 0 is
+// 31.12. of NO_YEAR), and a month outside 1..12 having no days.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "calendar/date_value.h"
+
+namespace jubilot {
+
+// The current local date of the system clock.
+DateValue systemDate();
+
+// Gregorian rule on the unsigned year: 1900 and 2100 are not leap years,
+// 2000 is, NO_YEAR is not.
+bool isLeapYear(unsigned year);
+
+// 28..31 for a month 1..12 (29 for February of a leap year); 0 for any other
+// month number.
+unsigned daysInMonth(unsigned year, unsigned month);
+
+// False exactly for a real date: month 1..12, year 1700..2199 or NO_YEAR, day
+// 1..daysInMonth. 29 February without a year is invalid.
+bool isInvalidDate(DateValue d);
+
+// 1 = Monday .. 7 = Sunday; 0 for an invalid date. A NO_YEAR date gives a
+// number computed with year 65535 that has no calendar meaning.
+unsigned weekdayOf(DateValue d);
+
+// The astronomical Julian Day Number (1 January 2000 is 2451545), with the
+// Julian calendar before 15 October 1582. A year field of 0 gives -1; a
+// NO_YEAR date counts as year -1 and has no calendar meaning.
+std::int32_t julianDayNumber(DateValue d);
+
+// Step the date by one day in place, carrying into month and year.
+void nextDay(DateValue& d);
+void previousDay(DateValue& d);
+
+// The date `count` days later (earlier for a negative count). The result is
+// always the one that stepping with nextDay/previousDay `count` times gives,
+// also for NO_YEAR and malformed values; the cost does not grow with the
+// count.
+DateValue addDays(DateValue d, std::int32_t count);
+
+// julianDayNumber(b) - julianDayNumber(a): positive when b is later.
+std::int32_t daysBetween(DateValue a, DateValue b);
+
+// True when every character is a digit, ".", "-" or "/"; true for "".
+bool isDateText(std::string_view text);
+
+// Reads day (up to 2 digits), month (up to 2) and year (up to 4), each
+// after skipping to the next digit; a missing field is 0 and everything
+// after the year is ignored ("241295" is 24.12.1995). Without a year the
+// result carries NO_YEAR; with only a day the month stays 0; a text without
+// any digit gives the day of `today` with month 0 and NO_YEAR. Years 1..99
+// mean 1901..1999. The result is not validated: test it with isInvalidDate.
+DateValue parseDate(std::string_view text, DateValue today);
+
+// Easter Sunday of a year 1700..2199; for other years a value with month 0
+// and day 0, which isInvalidDate rejects.
+DateValue easterSunday(unsigned year);
+
+// The sign 1 (Aquarius) .. 12 (Capricorn) of the day and month; the year is
+// not looked at. Every day and month outside signs 1..11 gives 12.
+unsigned zodiacSign(DateValue d);
+
+// Seconds from 1 January 1970 00:00:00 to the given wall-clock time, with no
+// time zone applied, modulo 2^32.
+std::uint32_t unixTime(unsigned year, unsigned month, unsigned day, unsigned hour,
+                       unsigned minute, unsigned second);
+
+}  // namespace jubilot
