@@ -141,3 +141,15 @@ class AddParameter(e2e.Case):
         self.tree.write_sig([])
         self.assertOutput(self.tree.run("/Q", "/ADD:"), 13,
                           "Fehler /ADD: Pufferdatei nicht angegeben.\n")
+
+
+class Output(e2e.Case):
+    def test_a_console_that_cannot_be_written_ends_with_101(self):
+        import subprocess
+        self.tree.minimal_files()
+        env = {"PATH": "/usr/bin:/bin", "JUBILOT_DIR": self.tree.prog, "LANG": "C",
+               "ASAN_OPTIONS": "verify_asan_link_order=0"}
+        with open("/dev/full", "wb") as full:
+            proc = subprocess.run([e2e.BINARY, "/I"], stdout=full, stderr=subprocess.PIPE,
+                                  env=env, timeout=60)
+        self.assertEqual(proc.returncode, 101)

@@ -1,0 +1,125 @@
+#include "run/run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "data/tables.h"
+#include "platform/stop.h"
+#include "run/settings.h"
+#include "tests/support/scoped_temp_dir.h"
+#include "tests/support/scripted_console.h"
+
+namespace jubilot {
+namespace {
+
+using testing::ScopedTempDir;
+using testing::ScriptedConsole;
+
+std::vector<std::string> linesOf(const TextList& list) {
+  std::vector<std::string> out;
+  for (const TextLine& l : list) {
+    out.push_back(l.text.str());
+  }
+  return out;
+}
+
+// A program directory with the four own files and a CrossPoint tree, given
+// to the run through JUBILOT_DIR.
+class ConfigureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.write("prog/JUBILOT.INI", "[ENVIRONMENT]\r\nXP-PATH=" + dir_.file("xp") +
+                                       "\r\n[PREFERENCES]\r\n" + preferences_);
+    dir_.write("prog/JUBILOT.DAT", "");
+    dir_.write("prog/JUBILOT.CFG", "");
+    dir_.write("prog/JUBILOT.SIG", "");
+    dir_.makeDir("xp/AUTOEXEC");
+    ::setenv("JUBILOT_DIR", dir_.file("prog").c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("JUBILOT_DIR");
+    freeAllTables();
+    resetSettings();
+  }
+  void writePreferences(const std::string& lines) {
+    dir_.write("prog/JUBILOT.INI",
+               "[ENVIRONMENT]\r\nXP-PATH=" + dir_.file("xp") + "\r\n[PREFERENCES]\r\n" + lines);
+  }
+
+  ScopedTempDir dir_;
+  std::string preferences_;
+};
+
+const char* const BANNER_1 = "Jubilot v2.30  (c) 1996-2026 Jan Berger, 2:2426/1120.17";
+const char* const BANNER_2 = "Freeware. Fragen, Fehler und Anregungen bitte an jubilot@example.org";
+
+TEST(CalendarFrame, FiveLinesOf78BoxCharacters) {
+  const std::vector<Text> lines = calendarFrameLines();
+  ASSERT_EQ(lines.size(), 5u);
+  for (const Text& line : lines) {
+    EXPECT_EQ(line.size(), 78u) << line.str();
+  }
+  EXPECT_EQ(lines[0].str(), "\xC9" + std::string(76, '\xCD') + "\xBB");
+  EXPECT_EQ(lines[1].str(),
+            "\xBA" + std::string(27, ' ') + "Jubilot-Terminkalender" + std::string(27, ' ') + "\xBA");
+  EXPECT_EQ(lines[2].str(), "\xC7" + std::string(16, '\xC4') + "\xC2" + std::string(5, '\xC4') +
+                                "\xC2" + std::string(53, '\xC4') + "\xB6");
+  EXPECT_EQ(lines[3].str(),
+            "\xBA     Datum      \xB3Tage \xB3 Name, Anla\xE1" + std::string(41, ' ') + "\xBA");
+  EXPECT_EQ(lines[4].str(), "\xC7" + std::string(16, '\xC4') + "\xC5" + std::string(5, '\xC4') +
+                                "\xC5" + std::string(53, '\xC4') + "\xB6");
+}
+
+TEST_F(ConfigureTest, CalendarHeadingAlwaysAndReportOnlyWhenAsked) {
+  ScriptedConsole console("", 40);
+  configure({"/Q"});
+  EXPECT_EQ(settings.pageLength, 38);
+  EXPECT_TRUE(reportLines.empty());
+  std::vector<std::string> expected = {BANNER_1, BANNER_2, ""};
+  for (const Text& line : calendarFrameLines()) {
+    expected.push_back(line.str());
+  }
+  EXPECT_EQ(linesOf(calendarLines), expected);
+  EXPECT_EQ(console.output(), "");
+  EXPECT_NE(settings.today, 0);
+}
+
+TEST_F(ConfigureTest, ReportStartsWithBannerAndSummaryWithInfo) {
+  writePreferences("SW_REPORT=1\r\nFIDO_ADDRESS_CHECK=1\r\n");
+  ScriptedConsole console;
+  configure({"/Q", "/I"});
+  const std::vector<std::string> report = linesOf(reportLines);
+  ASSERT_GE(report.size(), 4u);
+  EXPECT_EQ(report[0], BANNER_1);
+  EXPECT_EQ(report[1], BANNER_2);
+  EXPECT_EQ(report[2], "");
+  EXPECT_EQ(report[3].rfind("Betriebssystem: ", 0), 0u);
+  EXPECT_NE(std::find(report.begin(), report.end(), "Bei unbekannter Adresse: User fragen"),
+            report.end());
+  EXPECT_NE(std::find(report.begin(), report.end(), "Report erzeugen: immer"), report.end());
+  EXPECT_EQ(report.back(), "");
+  // The screen shows the other form of the same line.
+  EXPECT_NE(console.output().find("Bei unbekannter Fido-Adresse: User fragen\n"),
+            std::string::npos);
+}
+
+TEST_F(ConfigureTest, HelpSkipsSummaryAndReport) {
+  writePreferences("SW_REPORT=1\r\nSW_INFO=1\r\n");
+  ScriptedConsole console;
+  configure({"/H", "/B"});
+  EXPECT_TRUE(reportLines.empty());
+  EXPECT_EQ(console.output().find("Betriebssystem"), std::string::npos);
+  EXPECT_FALSE(settings.pageMode);
+}
+
+TEST_F(ConfigureTest, FixedRulesBetweenSwitches) {
+  ScriptedConsole console;
+  configure({"/Q", "/C", "/B", "/P"});
+  EXPECT_TRUE(settings.sort);
+  EXPECT_FALSE(settings.pageMode);
+  EXPECT_EQ(settings.programDir.str(), dir_.file("prog/"));
+}
+
+}  // namespace
+}  // namespace jubilot
