@@ -1,0 +1,92 @@
+"""The console on a real terminal: raw key reads, the row count, and the
+terminal's settings put back on every way out."""
+import fcntl
+import os
+import pty
+import select
+import signal
+import struct
+import termios
+import time
+
+import e2e
+from test_command_line import BANNER, PROMPT, USAGE
+
+
+def read_until(fd, needle, timeout=20):
+    data = b""
+    end = time.time() + timeout
+    while needle not in data and time.time() < end:
+        ready, _, _ = select.select([fd], [], [], 0.2)
+        if ready:
+            try:
+                chunk = os.read(fd, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            data += chunk
+    return data
+
+
+class Terminal(e2e.Case):
+    def spawn(self, *args, rows=30):
+        master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
+        env = {"PATH": "/usr/bin:/bin", "JUBILOT_DIR": self.tree.prog, "LANG": "C",
+               "ASAN_OPTIONS": "verify_asan_link_order=0"}
+        pid = os.fork()
+        if pid == 0:
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+            for fd in (0, 1, 2):
+                os.dup2(slave, fd)
+            os.close(master)
+            os.execve(e2e.BINARY, [e2e.BINARY] + list(args), env)
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        return pid, master, slave
+
+    def assert_cooked(self, slave):
+        lflag = termios.tcgetattr(slave)[3]
+        self.assertTrue(lflag & termios.ECHO, "echo left off")
+        self.assertTrue(lflag & termios.ICANON, "line mode left off")
+
+    def test_usage_pages_by_the_terminal_rows_and_a_key_goes_on(self):
+        self.tree.minimal_files()
+        pid, master, slave = self.spawn("/H", rows=30)
+        out = read_until(master, e2e.cp437(PROMPT))
+        # 30 rows give pages of 28 lines; the key is read without echo.
+        lines = out.replace(b"\r\n", b"\n").decode("cp437")
+        self.assertEqual(lines, BANNER + "".join(l + "\n" for l in USAGE[:28]) + PROMPT)
+        lflag = termios.tcgetattr(slave)[3]
+        self.assertFalse(lflag & termios.ECHO, "the key is read without echo")
+        os.write(master, b"x")
+        rest = read_until(master, b"alles anzeigen\r\n\r\n")
+        self.assertNotIn(b"x", rest.split(b"\r")[0])
+        _, status = os.waitpid(pid, 0)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+        self.assert_cooked(slave)
+
+    def test_terminal_is_restored_when_the_run_is_ended_by_a_signal(self):
+        self.tree.minimal_files()
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(sig=sig):
+                pid, master, slave = self.spawn("/H", rows=25)
+                read_until(master, e2e.cp437(PROMPT))
+                time.sleep(0.2)
+                os.kill(pid, sig)
+                _, status = os.waitpid(pid, 0)
+                self.assertTrue(os.WIFSIGNALED(status))
+                self.assert_cooked(slave)
+
+    def test_terminal_is_restored_after_a_stop_behind_the_prompt(self):
+        # The usage pauses, then the INI check stops the run with its message.
+        pid, master, slave = self.spawn("/H", rows=25)
+        read_until(master, e2e.cp437(PROMPT))
+        os.write(master, b"\x1b[A")  # a cursor key
+        out = read_until(master, b"nicht gefunden.")
+        self.assertIn(b"Fehler: INI-Datei", out)
+        _, status = os.waitpid(pid, 0)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 1)
+        self.assert_cooked(slave)
