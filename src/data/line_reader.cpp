@@ -1,0 +1,150 @@
+#include "data/line_reader.h"
+
+#include <utility>
+
+#include "data/tables.h"
+#include "platform/stop.h"
+#include "run/settings.h"
+#include "support/console.h"
+#include "support/strings.h"
+
+namespace jubilot {
+namespace {
+
+// Takes the next physical line, counts it and keeps it (trimmed by the
+// caller's rule) as the last line read.
+template <class Trim>
+Text takeLine(LineSource& source, Trim trim) {
+  Text line = source.lines[source.next];
+  ++source.next;
+  trim(line);
+  ++runState.lineNumber;
+  runState.lastLineText = line;
+  return line;
+}
+
+Text lineHeading(std::string_view kind) {
+  return Text(kind) + numberToText(runState.lineNumber) + ":";
+}
+
+}  // namespace
+
+platform::ReadStatus openLines(std::string_view path, LineSource& source) {
+  source.next = 0;
+  return platform::readTextLines(path, source.lines);
+}
+
+LineSource openRequiredLines(std::string_view path) {
+  LineSource source;
+  if (openLines(path, source) == platform::ReadStatus::NotFound) {
+    platform::readFailure(path);
+  }
+  return source;
+}
+
+void closeLines(LineSource& source) {
+  source.lines.clear();
+  source.next = 0;
+}
+
+Text readDataLine(LineSource& source) {
+  while (!atEnd(source)) {
+    Text line = takeLine(source, trimBlanks);
+    if (!line.empty() && line.front() != '#') {
+      return line;
+    }
+  }
+  return Text();
+}
+
+bool readTemplateLine(LineSource& source, Text& line) {
+  while (!atEnd(source)) {
+    line = takeLine(source, trimRightBlanks);
+    if (line.empty() || line.front() != '#') {
+      return true;
+    }
+  }
+  line.clear();
+  return false;
+}
+
+Text readTemplateLine(LineSource& source) {
+  Text line;
+  readTemplateLine(source, line);
+  return line;
+}
+
+Text nextField(Text& rest, LineSource& source, char separator) {
+  if (rest.empty()) {
+    rest = readDataLine(source);
+    if (rest.empty()) {
+      return Text();
+    }
+  }
+  Text field;
+  const std::size_t at = rest.find(separator);
+  if (at == Text::npos) {
+    field = std::move(rest);
+    rest.clear();
+  } else {
+    field = rest.substr(0, at);
+    rest.erase(0, at);
+    trimBlanks(rest);
+  }
+  trimBlanks(field);
+  return field;
+}
+
+bool isFinished(const LineSource& source, const Text& rest) {
+  return atEnd(source) && rest.empty();
+}
+
+void lineError(LineSource& source, int exitCode, std::string_view message, ErrorLead lead) {
+  closeLines(source);
+  if (lead == ErrorLead::EmptyLines) {
+    writeLine();
+    writeLine();
+  }
+  writeLine(lineHeading("Fehler in Zeile "));
+  writeLine(runState.lastLineText);
+  writeLine();
+  fatalError(exitCode, message);
+}
+
+void lineWarning(std::string_view message) {
+  const Text heading = lineHeading("Warnung in Zeile ");
+  writeLine();
+  writeLine();
+  writeLine(heading);
+  writeLine(runState.lastLineText);
+  writeLine();
+  writeLine(message);
+  writeLine();
+  if (settings.report) {
+    ++runState.reportEvents;
+    for (std::string_view line :
+         {std::string_view(), heading.view(), runState.lastLineText.view(), std::string_view(),
+          message, std::string_view()}) {
+      appendLineOrStop(reportLines, line);
+    }
+  }
+}
+
+void applyMacro(Text& text) {
+  if (text.empty()) {
+    return;
+  }
+  for (const Macro& macro : macros) {
+    if (macro.name.empty()) {
+      continue;
+    }
+    const std::size_t at = text.find(macro.name.view());
+    if (at != Text::npos) {
+      text.erase(at, macro.name.size());
+      text.insert(at, macro.value.view());
+      return;
+    }
+  }
+}
+
+}  // namespace jubilot

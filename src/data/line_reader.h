@@ -1,0 +1,107 @@
+// The line reader shared by the program's own text files (CFG, DAT, log,
+// signature): significant lines, template lines, fields split off the front
+// of a line, the end test, the error and warning blocks, and the text macros
+// of the DAT file.
+//
+// An open file is a LineSource: the lines of the file read at once, and the
+// index of the next line to take. Parsers work on it the same way whether
+// the lines came from disk or were put there by a test.
+//
+// Every physical line taken by readDataLine or readTemplateLine adds 1 to
+// runState.lineNumber and is kept, trimmed as that reader trims it, in
+// runState.lastLineText; comment and blank lines count too. Each file reader
+// sets runState.lineNumber to 0 before its first line.
+//
+// lineError and withLineMemoryGuard end the run (platform::RunStopped) with
+// the exit code the caller gives, 6 for the memory guard. openRequiredLines
+// ends it with exit code 100 when the file is not there to be read.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+#include "support/text.h"
+
+namespace jubilot {
+
+struct LineSource {
+  std::vector<Text> lines;
+  std::size_t next = 0;  // index of the next line to take
+};
+
+// True when every line has been taken.
+inline bool atEnd(const LineSource& source) { return source.next >= source.lines.size(); }
+
+// Reads the text file into `source` (lines as the platform reads them:
+// CR LF or LF, Ctrl-Z ends the file, 255 bytes at most); NotFound leaves it
+// empty.
+platform::ReadStatus openLines(std::string_view path, LineSource& source);
+// The same for a file whose existence was checked before: a file that is
+// not there any more stops the run with exit code 100 and
+// "Fehler: Lesefehler bei " + path.
+LineSource openRequiredLines(std::string_view path);
+// Drops the lines; the source is then at its end.
+void closeLines(LineSource& source);
+
+// The next significant line: physical lines are taken until one is neither
+// empty after trimming both ends nor begins with "#" then; it is returned
+// trimmed. At the end of the file the result is empty.
+Text readDataLine(LineSource& source);
+
+// The next template line: physical lines are trimmed at the right end only;
+// a line with "#" in the first column is skipped, any other line (an empty
+// one too) is the result. Gives false, with `line` empty, when the file
+// ended before such a line.
+bool readTemplateLine(LineSource& source, Text& line);
+// The same, giving the line; empty at the end of the file as well.
+Text readTemplateLine(LineSource& source);
+
+// Splits the next field off `rest`. An empty rest is first refilled with
+// readDataLine (so a record goes on over the next significant line); when
+// that is empty too the field is empty. With the separator in the rest, the
+// field is the text before it and the rest keeps the separator and what
+// follows, trimmed at both ends; without it, the field is the whole rest
+// and the rest becomes empty. The field is returned trimmed.
+Text nextField(Text& rest, LineSource& source, char separator);
+
+// True when the file is at its end and the rest is empty.
+bool isFinished(const LineSource& source, const Text& rest);
+
+// Whether the error block begins with two empty lines (the DAT file and its
+// date macros want them; the CFG, log and signature readers do not).
+enum class ErrorLead { Plain, EmptyLines };
+
+// Closes the source, writes the error block ("Fehler in Zeile N:", the last
+// line read, an empty line, optionally led by two empty lines) and ends the
+// run with `exitCode` and `message` as its last line.
+[[noreturn]] void lineError(LineSource& source, int exitCode, std::string_view message,
+                            ErrorLead lead = ErrorLead::Plain);
+
+// Writes the warning block ("Warnung in Zeile N:", the last line read and
+// the message between empty lines). When the report is on, the same block
+// goes into the report list and runState.reportEvents goes up by 1. The run
+// goes on.
+void lineWarning(std::string_view message);
+
+// One macro substitution: the first macro of the macro table (in the order
+// of definition) whose name occurs in the text replaces the first occurrence
+// of that name with its value. An empty text stays as it is.
+void applyMacro(Text& text);
+
+// Runs `action` and gives its result; when it runs out of memory, ends the
+// run through lineError with exit code 6 and `message` (e.g.
+// "CFG: Zu wenig Speicher."), showing the line being read.
+template <class Action>
+decltype(auto) withLineMemoryGuard(LineSource& source, std::string_view message,
+                                   Action&& action) {
+  try {
+    return action();
+  } catch (const std::bad_alloc&) {
+    lineError(source, 6, message);
+  }
+}
+
+}  // namespace jubilot

@@ -1,0 +1,284 @@
+#include "data/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/tables.h"
+#include "platform/stop.h"
+#include "run/settings.h"
+#include "tests/support/scoped_temp_dir.h"
+#include "tests/support/scripted_console.h"
+
+namespace jubilot {
+namespace {
+
+using testing::ScopedTempDir;
+using testing::ScriptedConsole;
+
+LineSource source(std::vector<Text> lines) { return LineSource{std::move(lines), 0}; }
+
+std::vector<std::string> texts(const TextList& list) {
+  std::vector<std::string> result;
+  for (const TextLine& line : list) {
+    result.push_back(line.text.str());
+  }
+  return result;
+}
+
+class LineReader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetSettings();
+    freeAllTables();
+  }
+  void TearDown() override {
+    freeAllTables();
+    resetSettings();
+  }
+};
+
+TEST_F(LineReader, OnlyCommentsAndBlankLinesGiveNothingAndCountEveryLine) {
+  LineSource file = source({"# Kommentar", "", "   ", "\t", "  # auch", "#"});
+  EXPECT_EQ(readDataLine(file), "");
+  EXPECT_TRUE(isFinished(file, Text()));
+  EXPECT_EQ(runState.lineNumber, 6);
+  EXPECT_EQ(runState.lastLineText, "#");
+}
+
+TEST_F(LineReader, DataLinesAreTrimmedAndCounted) {
+  LineSource file = source({"", "  \tEins = 1 \t", "# zwei", "   #drei", "vier#", ""});
+  EXPECT_EQ(readDataLine(file), "Eins = 1");
+  EXPECT_EQ(runState.lineNumber, 2);
+  EXPECT_EQ(runState.lastLineText, "Eins = 1");
+  EXPECT_FALSE(isFinished(file, Text()));
+  EXPECT_EQ(readDataLine(file), "vier#");
+  EXPECT_EQ(runState.lineNumber, 5);
+  EXPECT_FALSE(isFinished(file, Text()));  // one blank line left
+  EXPECT_FALSE(isFinished(source({}), Text("rest")));
+  EXPECT_EQ(readDataLine(file), "");
+  EXPECT_EQ(runState.lineNumber, 6);
+  EXPECT_TRUE(isFinished(file, Text()));
+}
+
+TEST_F(LineReader, TemplateLinesKeepLeadingBlanksAndEmptyLines) {
+  LineSource file = source(
+      {"#weg", "   # Wort  ", "", "  \t ", "\tEinger\x81" "ckt \t", "#", "# weg", "Ende"});
+  struct Step {
+    bool found;
+    const char* line;
+    int lineNumber;
+  };
+  const Step steps[] = {
+      {true, "   # Wort", 2},  // a "#" after blanks is not a comment here
+      {true, "", 3},
+      {true, "", 4},  // only blanks: an empty template line
+      {true, "\tEinger\x81" "ckt", 5},
+      {true, "Ende", 8},
+      {false, "", 8},
+      {false, "", 8},
+  };
+  for (const Step& step : steps) {
+    Text line = "unchanged";
+    EXPECT_EQ(readTemplateLine(file, line), step.found) << step.line;
+    EXPECT_EQ(line, step.line);
+    EXPECT_EQ(runState.lineNumber, step.lineNumber) << step.line;
+  }
+  EXPECT_EQ(runState.lastLineText, "Ende");
+}
+
+TEST_F(LineReader, TemplateLineAtTheEndIsEmptyAfterTrailingComments) {
+  LineSource file = source({"Text", "# Schluss"});
+  EXPECT_EQ(readTemplateLine(file), "Text");
+  EXPECT_FALSE(atEnd(file));
+  EXPECT_EQ(readTemplateLine(file), "");
+  EXPECT_TRUE(atEnd(file));
+  EXPECT_EQ(runState.lineNumber, 2);
+  EXPECT_EQ(runState.lastLineText, "# Schluss");
+}
+
+TEST_F(LineReader, NextFieldSplitsAtTheFirstSeparator) {
+  struct Case {
+    const char* rest;
+    char separator;
+    const char* field;
+    const char* restAfter;
+  };
+  const Case cases[] = {
+      {"M\x81ller, Hans", ',', "M\x81ller", ", Hans"},
+      {"abc", ',', "abc", ""},
+      {"  a \t, b , c  ", ',', "a", ", b , c"},
+      {"a,", ',', "a", ","},
+      {",x", ',', "", ",x"},
+      {"Hochzeit = Alles Gute", '=', "Hochzeit", "= Alles Gute"},
+      {"Text # Kommentar", '#', "Text", "# Kommentar"},
+      {" D : HOCHZEIT", ':', "D", ": HOCHZEIT"},
+  };
+  for (const Case& c : cases) {
+    LineSource file = source({"unber\x81hrt"});
+    Text rest = c.rest;
+    EXPECT_EQ(nextField(rest, file, c.separator), c.field) << c.rest;
+    EXPECT_EQ(rest, c.restAfter) << c.rest;
+    EXPECT_EQ(file.next, 0u) << c.rest;
+    EXPECT_EQ(runState.lineNumber, 0) << c.rest;
+  }
+}
+
+TEST_F(LineReader, NextFieldOnAnEmptyRestGoesOnWithTheNextSignificantLine) {
+  LineSource file = source({"erste", "", "# dazwischen", "  x,y  ", "z"});
+  EXPECT_EQ(readDataLine(file), "erste");
+  Text rest;
+  EXPECT_EQ(nextField(rest, file, ','), "x");
+  EXPECT_EQ(rest, ",y");
+  EXPECT_EQ(runState.lineNumber, 4);
+  EXPECT_EQ(runState.lastLineText, "x,y");
+  rest.erase(0, 1);
+  EXPECT_EQ(nextField(rest, file, ','), "y");
+  EXPECT_EQ(rest, "");
+  EXPECT_EQ(runState.lineNumber, 4);
+  EXPECT_EQ(nextField(rest, file, ','), "z");
+  EXPECT_TRUE(isFinished(file, rest));
+  EXPECT_EQ(nextField(rest, file, ','), "");
+  EXPECT_EQ(rest, "");
+  EXPECT_EQ(runState.lineNumber, 5);
+}
+
+TEST_F(LineReader, LongLinesKeepTheirFirst255Bytes) {
+  ScopedTempDir dir;
+  const std::string longLine = std::string(255, 'a') + std::string(45, 'b');
+  dir.write("LANG.TXT", longLine + "\r\nnaechste\r\n");
+  LineSource file;
+  ASSERT_EQ(openLines(dir.file("LANG.TXT"), file), platform::ReadStatus::Ok);
+  EXPECT_EQ(readDataLine(file).str(), std::string(255, 'a'));
+  EXPECT_EQ(readDataLine(file), "naechste");
+  EXPECT_EQ(runState.lineNumber, 2);
+  EXPECT_TRUE(atEnd(file));
+}
+
+TEST_F(LineReader, MissingFiles) {
+  ScopedTempDir dir;
+  LineSource file = source({"alt"});
+  EXPECT_EQ(openLines(dir.file("FEHLT.TXT"), file), platform::ReadStatus::NotFound);
+  EXPECT_TRUE(atEnd(file));
+  ScriptedConsole console;
+  try {
+    openRequiredLines(dir.file("FEHLT.TXT"));
+    FAIL() << "no stop";
+  } catch (const platform::RunStopped& stopped) {
+    EXPECT_EQ(stopped.exitCode, 100);
+  }
+  EXPECT_EQ(console.output(), "Fehler: Lesefehler bei " + dir.file("FEHLT.TXT") + "\n");
+}
+
+TEST_F(LineReader, LineErrorShowsTheLastLineAndClosesTheFile) {
+  struct Case {
+    ErrorLead lead;
+    const char* output;
+  };
+  const Case cases[] = {
+      {ErrorLead::Plain, "Fehler in Zeile 3:\nkaputt = #\n\nFehler in /p/X.CFG.\n"},
+      {ErrorLead::EmptyLines, "\n\nFehler in Zeile 3:\nkaputt = #\n\nFehler in /p/X.CFG.\n"},
+  };
+  for (const Case& c : cases) {
+    runState.lineNumber = 0;
+    LineSource file = source({"eins", "", "  kaputt = #  ", "danach"});
+    readDataLine(file);
+    readDataLine(file);
+    ScriptedConsole console;
+    try {
+      lineError(file, 4, "Fehler in /p/X.CFG.", c.lead);
+      FAIL() << "no stop";
+    } catch (const platform::RunStopped& stopped) {
+      EXPECT_EQ(stopped.exitCode, 4);
+    }
+    EXPECT_EQ(console.output(), c.output);
+    EXPECT_TRUE(atEnd(file));
+    EXPECT_TRUE(file.lines.empty());
+  }
+}
+
+TEST_F(LineReader, MemoryShortageStopsWithTheLineAndExitCode6) {
+  LineSource file = source({"Geburtstag = Alles Gute"});
+  readDataLine(file);
+  ScriptedConsole console;
+  try {
+    withLineMemoryGuard(file, "CFG: Zu wenig Speicher.", []() -> int { throw std::bad_alloc(); });
+    FAIL() << "no stop";
+  } catch (const platform::RunStopped& stopped) {
+    EXPECT_EQ(stopped.exitCode, 6);
+  }
+  EXPECT_EQ(console.output(),
+            "Fehler in Zeile 1:\nGeburtstag = Alles Gute\n\nCFG: Zu wenig Speicher.\n");
+  EXPECT_EQ(withLineMemoryGuard(file, "unbenutzt", [] { return 7; }), 7);
+}
+
+TEST_F(LineReader, WarningWithoutReportOnlyOnScreen) {
+  LineSource file = source({"", "D:GEBURTSTAG,1.1.,400"});
+  readDataLine(file);
+  ScriptedConsole console;
+  lineWarning("Warnung: zu viele Tage.");
+  EXPECT_EQ(console.output(),
+            "\n\nWarnung in Zeile 2:\nD:GEBURTSTAG,1.1.,400\n\nWarnung: zu viele Tage.\n\n");
+  EXPECT_EQ(runState.reportEvents, 0);
+  EXPECT_TRUE(reportLines.empty());
+}
+
+TEST_F(LineReader, WarningWithReportGoesIntoTheReportToo) {
+  settings.report = true;
+  appendLine(reportLines, "Kopf");
+  LineSource file = source({"x", "y", "z"});
+  readDataLine(file);
+  readDataLine(file);
+  readDataLine(file);
+  ScriptedConsole console;
+  lineWarning("Achtung");
+  lineWarning("Nochmal");
+  EXPECT_EQ(console.output(), "\n\nWarnung in Zeile 3:\nz\n\nAchtung\n\n"
+                              "\n\nWarnung in Zeile 3:\nz\n\nNochmal\n\n");
+  EXPECT_EQ(runState.reportEvents, 2);
+  EXPECT_EQ(texts(reportLines),
+            (std::vector<std::string>{"Kopf", "", "Warnung in Zeile 3:", "z", "", "Achtung", "",
+                                      "", "Warnung in Zeile 3:", "z", "", "Nochmal", ""}));
+}
+
+TEST_F(LineReader, ApplyMacroMakesOneReplacementWithTheFirstMacroDefined) {
+  struct Case {
+    std::vector<Macro> macros;
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {{{"$A", "1"}, {"$AB", "2"}}, "$AB", "1B"},   // $A is defined first and matches
+      {{{"$AB", "2"}, {"$A", "1"}}, "$AB", "2"},
+      {{{"$X", "1"}, {"$Y", "2"}}, "$Y $X", "$Y 1"},  // definition order, not text order
+      {{{"$X", "wert"}}, "$X und $X", "wert und $X"},  // one replacement per call
+      {{{"$X", "wert"}}, "$x klein", "$x klein"},      // names match exactly
+      {{{"$X", "wert"}}, "", ""},
+      {{{"$X", ""}}, "a$Xb", "ab"},
+      {{{"", "leer"}, {"$X", "1"}}, "$X", "1"},  // a nameless macro never matches
+      {{}, "$X", "$X"},
+  };
+  for (const Case& c : cases) {
+    freeMacros();
+    for (const Macro& macro : c.macros) {
+      macros.push_back(macro);
+    }
+    Text text = c.before;
+    applyMacro(text);
+    EXPECT_EQ(text, c.after) << c.before;
+  }
+}
+
+TEST_F(LineReader, ApplyMacroCutsAt255Bytes) {
+  macros.push_back(Macro{"$L", Text(std::string(200, 'v'))});
+  Text text = std::string(100, 'a') + "$L" + std::string(50, 'z');
+  applyMacro(text);
+  EXPECT_EQ(text.str(), std::string(100, 'a') + std::string(155, 'v'));
+  Text again = text;
+  applyMacro(again);
+  EXPECT_EQ(again, text);
+}
+
+}  // namespace
+}  // namespace jubilot
