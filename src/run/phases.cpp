@@ -2,7 +2,6 @@
 
 namespace jubilot {
 
-void readCfgFile() {}
 void checkHistory() {}
 void readDatFile() {}
 void readServerBoxes() {}

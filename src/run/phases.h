@@ -6,7 +6,6 @@
 
 namespace jubilot {
 
-void readCfgFile();
 void checkHistory();
 void readDatFile();
 void readServerBoxes();

@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include "calendar/calendar.h"
+#include "data/cfg_file.h"
 #include "data/tables.h"
 #include "platform/console.h"
 #include "platform/stop.h"
