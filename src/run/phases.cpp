@@ -6,7 +6,6 @@ void checkHistory() {}
 void readDatFile() {}
 void readServerBoxes() {}
 bool readLog(bool /*atFront*/) { return false; }
-void readSignatures() {}
 void giveInstallNotice() {}
 void importBuffer() {}
 void removeRedundancies() {}

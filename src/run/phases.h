@@ -13,7 +13,6 @@ void readServerBoxes();
 // first reading), otherwise entries stay in file order. True when the log
 // file was there.
 bool readLog(bool atFront);
-void readSignatures();
 void giveInstallNotice();
 void importBuffer();
 void removeRedundancies();

@@ -3,6 +3,7 @@
 #include "calendar/calendar.h"
 #include "data/cfg_file.h"
 #include "data/tables.h"
+#include "output/signature_file.h"
 #include "platform/console.h"
 #include "platform/stop.h"
 #include "platform/system.h"
