@@ -3,7 +3,6 @@
 namespace jubilot {
 
 void checkHistory() {}
-void readDatFile() {}
 void readServerBoxes() {}
 bool readLog(bool /*atFront*/) { return false; }
 void giveInstallNotice() {}
@@ -14,7 +13,6 @@ void runGeneration() {}
 void cutLog() {}
 void writeReportMail() {}
 void writeCalendarMail() {}
-void showListings() {}
 void runFtnCheck() {}
 
 }  // namespace jubilot

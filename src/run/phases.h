@@ -7,7 +7,6 @@
 namespace jubilot {
 
 void checkHistory();
-void readDatFile();
 void readServerBoxes();
 // Reads the log; `atFront` puts each entry at the front of the table (the
 // first reading), otherwise entries stay in file order. True when the log
@@ -21,7 +20,6 @@ void runGeneration();
 void cutLog();
 void writeReportMail();
 void writeCalendarMail();
-void showListings();
 void runFtnCheck();
 
 }  // namespace jubilot

@@ -1,0 +1,365 @@
+#include "data/dat_file.h"
+
+#include <cstdint>
+#include <new>
+#include <string_view>
+#include <utility>
+
+#include "calendar/calendar.h"
+#include "calendar/date_macros.h"
+#include "calendar/date_value.h"
+#include "data/line_reader.h"
+#include "data/records.h"
+#include "data/tables.h"
+#include "run/settings.h"
+#include "support/console.h"
+#include "support/strings.h"
+
+namespace jubilot {
+namespace {
+
+constexpr std::string_view READING_LINE = "Daten werden eingelesen ...";
+constexpr std::string_view KEEP_DAYS_LINE = "LOG-Haltezeit nach Einlesen der Daten: ";
+
+constexpr std::string_view SYNTAX_TAIL = ".";
+constexpr std::string_view NO_SERVER_TAIL = ": kein Servereintrag.";
+constexpr std::string_view NO_ADDRESS_TAIL = ": kein Adresseintrag.";
+constexpr std::string_view NO_DATE_TAIL = ": kein Dateneintrag.";
+constexpr std::string_view INVALID_DATE_TAIL = ": Datum ung\x81ltig.";
+constexpr std::string_view NO_MACRO_TAIL = ": kein Makroeintrag.";
+constexpr std::string_view PAST_TAIL = ": Datum liegt in der Vergangenheit.";
+constexpr std::string_view FUTURE_TAIL = ": Datum liegt in der Zukunft.";
+
+constexpr std::string_view SERVER_MEMORY = "DAT/SERV: Zu wenig Speicher.";
+constexpr std::string_view ADDRESS_MEMORY = "DAT/ADR: Zu wenig Speicher.";
+constexpr std::string_view DATE_MEMORY = "DAT/DAT: Zu wenig Speicher.";
+constexpr std::string_view MACRO_MEMORY = "CFG: Zu wenig Speicher.";
+
+enum class Kind { None, Macro, Server, Address, Date };
+
+Kind kindOf(const Text& word) {
+  if (word == "M" || word == "MAKRO") {
+    return Kind::Macro;
+  }
+  if (word == "S" || word == "SERVER") {
+    return Kind::Server;
+  }
+  if (word == "A" || word == "ADRESSE") {
+    return Kind::Address;
+  }
+  if (word == "D" || word == "DATUM") {
+    return Kind::Date;
+  }
+  return Kind::None;
+}
+
+InsertMode insertModeFromSettings() {
+  if (!settings.sort) {
+    return InsertMode::AtEnd;
+  }
+  return settings.sortInverse ? InsertMode::Descending : InsertMode::Ascending;
+}
+
+// The reader's state during its one pass: the line rest, the kind word of
+// the record at hand, and the server and address that are open.
+struct DatReader {
+  LineSource& source;
+  Text path;
+  InsertMode mode = InsertMode::AtEnd;
+  Text rest;
+  Text kind;
+  ServerRecord* server = nullptr;
+  AddressRecord* address = nullptr;
+};
+
+[[noreturn]] void fail(DatReader& r, int exitCode, std::string_view tail) {
+  lineError(r.source, exitCode, "Fehler in " + r.path + tail, ErrorLead::EmptyLines);
+}
+
+void warn(const DatReader& r, std::string_view tail) {
+  lineWarning("Warnung in " + r.path + tail);
+}
+
+// Runs `action`; when memory runs out, ends the run with exit code 6 and
+// `message` below the line being read.
+template <class Action>
+decltype(auto) guarded(DatReader& r, std::string_view message, Action&& action) {
+  try {
+    return action();
+  } catch (const std::bad_alloc&) {
+    lineError(r.source, 6, message, ErrorLead::EmptyLines);
+  }
+}
+
+void progress(char mark) {
+  if (!settings.quiet) {
+    writeText(std::string_view(&mark, 1));
+  }
+}
+
+// Removes the separator the rest begins with; an empty rest stays empty.
+void dropFirst(Text& rest) {
+  if (!rest.empty()) {
+    rest.erase(0, 1);
+  }
+}
+
+// True when the rest begins with the separator, which is then removed.
+bool takeSeparator(Text& rest, char separator) {
+  if (rest.empty() || rest.front() != separator) {
+    return false;
+  }
+  rest.erase(0, 1);
+  return true;
+}
+
+// The file is at its end and no record is left. A last line without ":"
+// still counts as a record (with an empty rest), so that it is read or
+// refused like the same line anywhere else instead of being dropped.
+bool finished(const DatReader& r) {
+  return isFinished(r.source, r.rest) && r.kind.empty();
+}
+
+void readRecordHead(DatReader& r) {
+  r.rest = readDataLine(r.source);
+  applyMacro(r.rest);
+  r.kind = nextField(r.rest, r.source, ':');
+  applyMacro(r.rest);
+  upperCase(r.kind);
+}
+
+// After a macro record the rest is empty: the kind word comes from the next
+// significant line, which gets no substitution as a whole.
+void readRecordHeadAfterMacro(DatReader& r) {
+  r.kind = nextField(r.rest, r.source, ':');
+  applyMacro(r.rest);
+  upperCase(r.kind);
+}
+
+void readServer(DatReader& r) {
+  progress('S');
+  dropFirst(r.rest);
+  Text name;
+  if (!r.rest.empty()) {
+    name = nextField(r.rest, r.source, '#');
+  }
+  applyMacro(r.rest);
+  if (!r.rest.empty()) {
+    fail(r, 4, SYNTAX_TAIL);
+  }
+  r.server = &guarded(r, SERVER_MEMORY, [&]() -> ServerRecord& {
+    return insertServer(servers, newServer(name), r.mode);
+  });
+  r.address = nullptr;
+  readRecordHead(r);
+}
+
+// The first field of an address or date record, up to its ",": the record
+// ends the run with `exitCode` and `tail` when it has none.
+Text takeFirstField(DatReader& r, int exitCode, std::string_view tail) {
+  dropFirst(r.rest);
+  if (r.rest.empty()) {
+    fail(r, exitCode, tail);
+  }
+  Text field = nextField(r.rest, r.source, ',');
+  applyMacro(r.rest);
+  if (field.empty()) {
+    fail(r, exitCode, tail);
+  }
+  return field;
+}
+
+void readAddress(DatReader& r) {
+  progress('A');
+  const Text address = takeFirstField(r, 8, NO_ADDRESS_TAIL);
+  dropFirst(r.rest);
+  trimBlanks(r.rest);
+  const Text alias = std::exchange(r.rest, Text());
+  r.address = &guarded(r, ADDRESS_MEMORY, [&]() -> AddressRecord& {
+    return insertAddress(r.server->addresses, newAddress(address, alias), r.mode);
+  });
+  readRecordHead(r);
+}
+
+// The next occurrence of a plain date's day and month, not before today.
+// 29 February stays 29 February in a year without it.
+DateValue nextOccurrence(DateValue date, DateValue today) {
+  const DateValue thisYear = makeDate(yearOf(today), monthOf(date), dayOf(date));
+  if (thisYear >= today) {
+    return thisYear;
+  }
+  return makeDate(yearOf(today) + 1, monthOf(date), dayOf(date));
+}
+
+void readDate(DatReader& r) {
+  progress('D');
+  const Text occasion = takeFirstField(r, 9, NO_DATE_TAIL);
+  if (!takeSeparator(r.rest, ',')) {
+    fail(r, 4, SYNTAX_TAIL);
+  }
+  Text dateText = nextField(r.rest, r.source, ',');
+  const DateValue today = settings.today;
+  const bool isMacro = !dateText.empty() && dateText.front() == '&';
+  DateValue date = 0;
+  DateValue nextDate = 0;
+  if (isMacro) {
+    upperCase(dateText);
+    const DateMacroResult result = evaluateDateMacro(dateText, today);
+    if (result.error != DateMacroError::None) {
+      fail(r, dateMacroExitCode(result.error), dateMacroMessage(result.error));
+    }
+    date = result.origin;
+    nextDate = result.nextDate;
+    if (nextDate < today) {
+      warn(r, PAST_TAIL);
+    }
+  } else {
+    if (!isDateText(dateText)) {
+      fail(r, 10, INVALID_DATE_TAIL);
+    }
+    date = parseDate(dateText, today);
+    if (date > today) {
+      warn(r, FUTURE_TAIL);
+    }
+    nextDate = nextOccurrence(date, today);
+  }
+  applyMacro(r.rest);
+  if (dateText.empty()) {
+    fail(r, 9, NO_DATE_TAIL);
+  }
+  if (isInvalidDate(date)) {
+    fail(r, 10, INVALID_DATE_TAIL);
+  }
+  if (!takeSeparator(r.rest, ',')) {
+    fail(r, 4, SYNTAX_TAIL);
+  }
+  Text leadText = nextField(r.rest, r.source, '#');
+  applyMacro(r.rest);
+  if (leadText.empty()) {
+    fail(r, 9, NO_DATE_TAIL);
+  }
+  if (!r.rest.empty()) {
+    fail(r, 4, SYNTAX_TAIL);
+  }
+  const std::int32_t daysSince = hasYear(date) ? daysBetween(date, nextDate) : -1;
+  const auto leadDays = static_cast<std::uint16_t>(takeInteger(leadText));
+  if (!leadText.empty()) {
+    fail(r, 4, SYNTAX_TAIL);
+  }
+  // The log must hold every entry at least as long as its lead time; a
+  // holding time of 0 keeps the log for ever and stays.
+  if (settings.logKeepDays > 0 && leadDays > settings.logKeepDays) {
+    settings.logKeepDays = leadDays;
+  }
+  guarded(r, DATE_MEMORY, [&] {
+    DateEntry entry = newDateEntry(occasion, date, nextDate, leadDays, daysSince);
+    if (isMacro) {
+      entry.macroText = dateText;
+    }
+    insertDateEntry(r.address->dates, std::move(entry), r.mode);
+  });
+  readRecordHead(r);
+}
+
+void readMacro(DatReader& r) {
+  progress('M');
+  dropFirst(r.rest);
+  Text name = nextField(r.rest, r.source, '=');
+  upperCase(name);
+  if (name.size() <= 1 || name.front() != '$') {
+    fail(r, 11, NO_MACRO_TAIL);
+  }
+  if (!takeSeparator(r.rest, '=')) {
+    fail(r, 4, SYNTAX_TAIL);
+  }
+  const Text value = nextField(r.rest, r.source, '#');
+  if (value.empty()) {
+    fail(r, 11, NO_MACRO_TAIL);
+  }
+  if (!r.rest.empty()) {
+    fail(r, 4, SYNTAX_TAIL);
+  }
+  guarded(r, MACRO_MEMORY, [&] { insertMacro(macros, newMacro(name, value), InsertMode::AtEnd); });
+  readRecordHeadAfterMacro(r);
+}
+
+// An address is open: its dates and macros, up to the next address or
+// server record or the end of the file.
+void readAddressLevel(DatReader& r) {
+  readAddress(r);
+  while (!finished(r)) {
+    switch (kindOf(r.kind)) {
+      case Kind::Server:
+      case Kind::Address: return;
+      case Kind::Macro: readMacro(r); break;
+      case Kind::Date: readDate(r); break;
+      default: fail(r, 9, NO_DATE_TAIL);
+    }
+  }
+}
+
+// A server is open: its addresses and macros, up to the next server record
+// or the end of the file.
+void readServerLevel(DatReader& r) {
+  readServer(r);
+  while (!finished(r)) {
+    switch (kindOf(r.kind)) {
+      case Kind::Server: return;
+      case Kind::Macro: readMacro(r); break;
+      case Kind::Address: readAddressLevel(r); break;
+      default: fail(r, 8, NO_ADDRESS_TAIL);
+    }
+  }
+}
+
+// No server open yet: macros and servers only.
+void readRecords(LineSource& source, std::string_view path) {
+  DatReader r{source, Text(path), insertModeFromSettings(), Text(), Text(), nullptr, nullptr};
+  readRecordHead(r);
+  while (!finished(r)) {
+    switch (kindOf(r.kind)) {
+      case Kind::Macro: readMacro(r); break;
+      case Kind::Server: readServerLevel(r); break;
+      default: fail(r, 7, NO_SERVER_TAIL);
+    }
+  }
+}
+
+void beginReading() {
+  runState.lineNumber = 0;
+  if (!settings.quiet) {
+    writeLine(READING_LINE);
+  }
+}
+
+void endReading() {
+  if (!settings.quiet) {
+    writeLine();
+    writeLine();
+  }
+  if (settings.info) {
+    writeLine(Text(KEEP_DAYS_LINE) + numberToText(settings.logKeepDays) + " Tage.");
+    writeLine();
+  }
+}
+
+}  // namespace
+
+void parseDatLines(std::vector<Text> lines, std::string_view path) {
+  beginReading();
+  LineSource source{std::move(lines), 0};
+  readRecords(source, path);
+  closeLines(source);
+  endReading();
+}
+
+void readDatFile() {
+  beginReading();
+  const Text path = settings.programDir + settings.datFileName;
+  LineSource source = openRequiredLines(path);
+  readRecords(source, path);
+  closeLines(source);
+  endReading();
+}
+
+}  // namespace jubilot

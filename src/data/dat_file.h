@@ -1,0 +1,57 @@
+// The DAT file: the user's servers, addresses, dates and text macros.
+//
+// Records begin a significant line with a kind word and ":", compared after
+// upper-casing: "MAKRO"/"M" (name = value), "SERVER"/"S" (box name, may be
+// empty), "ADRESSE"/"A" (address, optionally "," and alias) and "DATUM"/"D"
+// (occasion "," date "," lead days). They nest by position: addresses belong
+// to the last server, dates to the last address; macros may stand anywhere
+// and take effect from the line after their definition. A date is a plain
+// date (digits and . - /, the year may be left out) or a date macro
+// beginning with "&" (calendar/date_macros.h).
+//
+// Reading fills the global `servers` (addresses and dates under them) and
+// appends to `macros`. Servers, addresses and dates go in at the end, or
+// sorted ascending with settings.sort, descending with sort and
+// settings.sortInverse too. Each entry gets its `nextDate` (first
+// occurrence not before settings.today), `daysSince` (days from the date to
+// it; -1 without a year) and `leadDays` as an unsigned 16-bit number (so
+// "-1" is 65535). A lead time above a non-zero settings.logKeepDays raises
+// it. Unless settings.quiet, the reader writes "Daten werden eingelesen ...",
+// one character per record (S, A, D, M) and two line ends; with
+// settings.info then the log holding time. A date in the past (macros) or in
+// the future (plain dates) gives a warning and reading goes on.
+//
+// The first fault ends the run through lineError, led by two empty lines and
+// showing the line number and the line; the message is "Fehler in " + path
+// + a tail, with the exit code:
+//   4   "."                         syntax error (also most date macro errors,
+//                                   whose own tails are in date_macros.h)
+//   6   "DAT/SERV: Zu wenig Speicher.", "DAT/ADR: ...", "DAT/DAT: ...",
+//       "CFG: ..." (these without "Fehler in " + path)
+//   7   ": kein Servereintrag."     a record before the first server
+//   8   ": kein Adresseintrag."     no address, or a date under no address
+//   9   ": kein Dateneintrag."      unknown record under an address, a date
+//                                   record without occasion, date or lead days
+//   10  ": Datum ungültig."
+//                                   a plain date with other characters than
+//                                   digits and . - /, or not a real date
+//   11  ": kein Makroeintrag."      a macro without "$" name or value
+// readDatFile also ends it with 100 when the file cannot be read.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "support/text.h"
+
+namespace jubilot {
+
+// Reads the lines of a DAT file into `servers` and `macros`, with the
+// progress output, warnings and errors described above; `path` names the
+// file in the messages. Sets runState.lineNumber to 0 first.
+void parseDatLines(std::vector<Text> lines, std::string_view path);
+
+// Reads settings.programDir + settings.datFileName the same way.
+void readDatFile();
+
+}  // namespace jubilot

@@ -1,0 +1,537 @@
+#include "data/dat_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "calendar/calendar.h"
+#include "calendar/date_value.h"
+#include "data/tables.h"
+#include "platform/stop.h"
+#include "run/settings.h"
+#include "tests/support/scoped_temp_dir.h"
+#include "tests/support/scripted_console.h"
+
+namespace jubilot {
+namespace {
+
+using testing::ScopedTempDir;
+using testing::ScriptedConsole;
+
+constexpr std::string_view PATH = "/daten/JUBILOT.DAT";
+
+std::string show(DateValue d) {
+  const unsigned year = yearOf(d);
+  return std::to_string(dayOf(d)) + "." + std::to_string(monthOf(d)) + "." +
+         (year == NO_YEAR ? std::string("-") : std::to_string(year));
+}
+
+struct Stopped {
+  int code = -1;
+  std::string output;
+};
+
+class DatFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetSettings();
+    freeAllTables();
+    settings.today = makeDate(2026, 12, 21);
+    settings.quiet = true;
+  }
+  void TearDown() override {
+    freeAllTables();
+    resetSettings();
+  }
+
+  // Reads the lines; gives the console output.
+  std::string read(std::vector<Text> lines) {
+    ScriptedConsole console;
+    parseDatLines(std::move(lines), PATH);
+    return console.output();
+  }
+
+  // Reads lines that must stop the run.
+  Stopped stop(std::vector<Text> lines) {
+    ScriptedConsole console;
+    Stopped result;
+    try {
+      parseDatLines(std::move(lines), PATH);
+      ADD_FAILURE() << "the run went on";
+    } catch (const platform::RunStopped& stopped) {
+      result.code = stopped.exitCode;
+    }
+    result.output = console.output();
+    return result;
+  }
+
+  // The one date entry of the first address of the first server.
+  const DateEntry& onlyDate() {
+    EXPECT_EQ(servers.size(), 1u);
+    EXPECT_EQ(servers.front().addresses.size(), 1u);
+    EXPECT_EQ(servers.front().addresses.front().dates.size(), 1u);
+    return servers.front().addresses.front().dates.front();
+  }
+};
+
+std::string errorBlock(int line, std::string_view text, std::string_view tail) {
+  return "\n\nFehler in Zeile " + std::to_string(line) + ":\n" + std::string(text) + "\n\n" +
+         "Fehler in /daten/JUBILOT.DAT" + std::string(tail) + "\n";
+}
+
+std::string warningBlock(int line, std::string_view text, std::string_view tail) {
+  return "\n\nWarnung in Zeile " + std::to_string(line) + ":\n" + std::string(text) + "\n\n" +
+         "Warnung in /daten/JUBILOT.DAT" + std::string(tail) + "\n\n";
+}
+
+TEST_F(DatFile, RecordsNestByPosition) {
+  EXPECT_EQ(read({
+                "# Kommentar",
+                "",
+                "S:BOX1",
+                "A:Hans Meier@1:2/3,Hansi",
+                "D:HOCHZEIT,24.12.1980,7",
+                "  d : geburtstag , 3.5. , 0  ",
+                "Adresse:   Erika   ,  Eri, mit Komma # und Raute ",
+                "Datum:NAMENSTAG,1.1.,3",
+                "server:",
+                "a:*Kalender",
+                "S",
+                "a:Otto",
+            }),
+            "");
+  ASSERT_EQ(servers.size(), 3u);
+  auto server = servers.begin();
+  EXPECT_EQ(server->name, "BOX1");
+  ASSERT_EQ(server->addresses.size(), 2u);
+  const AddressRecord& hans = server->addresses.front();
+  EXPECT_EQ(hans.address, "Hans Meier@1:2/3");
+  EXPECT_EQ(hans.alias, "Hansi");
+  ASSERT_EQ(hans.dates.size(), 2u);
+  EXPECT_EQ(hans.dates.front().occasion, "HOCHZEIT");
+  EXPECT_EQ(show(hans.dates.front().date), "24.12.1980");
+  EXPECT_EQ(hans.dates.front().leadDays, 7);
+  EXPECT_FALSE(hans.dates.front().macroText.has_value());
+  EXPECT_EQ(hans.dates.back().occasion, "geburtstag");  // as written
+  EXPECT_EQ(show(hans.dates.back().date), "3.5.-");
+  EXPECT_EQ(hans.dates.back().leadDays, 0);
+  const AddressRecord& erika = server->addresses.back();
+  EXPECT_EQ(erika.address, "Erika");
+  EXPECT_EQ(erika.alias, "Eri, mit Komma # und Raute");
+  ASSERT_EQ(erika.dates.size(), 1u);
+  ++server;
+  EXPECT_EQ(server->name, "");
+  ASSERT_EQ(server->addresses.size(), 1u);
+  EXPECT_EQ(server->addresses.front().address, "*Kalender");
+  EXPECT_EQ(server->addresses.front().alias, "");
+  EXPECT_TRUE(server->addresses.front().dates.empty());
+  ++server;
+  EXPECT_EQ(server->name, "");
+  EXPECT_EQ(server->addresses.front().address, "Otto");
+}
+
+TEST_F(DatFile, RecordsGoOnOverTheNextSignificantLine) {
+  read({
+      "M:",
+      "# dazwischen",
+      "$N = Name",
+      "M:$W=",
+      "",
+      "Wert",
+      "S:B",
+      "A:a",
+      "D:HOCHZEIT,",
+      "24.12.1980,",
+      "# noch einer",
+      "7",
+  });
+  ASSERT_EQ(macros.size(), 2u);
+  EXPECT_EQ(macros.front().name, "$N");
+  EXPECT_EQ(macros.front().value, "Name");
+  EXPECT_EQ(macros.back().name, "$W");
+  EXPECT_EQ(macros.back().value, "Wert");
+  const DateEntry& entry = onlyDate();
+  EXPECT_EQ(entry.occasion, "HOCHZEIT");
+  EXPECT_EQ(show(entry.date), "24.12.1980");
+  EXPECT_EQ(entry.leadDays, 7);
+}
+
+TEST_F(DatFile, NextDateAndDaysSinceOfPlainDates) {
+  struct Case {
+    std::string_view date;
+    std::string next;
+    std::int32_t daysSince;
+  };
+  const std::vector<Case> cases = {
+      {"24.12.1980", "24.12.2026", 16801},
+      {"24.12.", "24.12.2026", -1},
+      {"21.12.2000", "21.12.2026", 9496},
+      {"20.12.1990", "20.12.2027", 13514},
+      {"1.1.1990", "1.1.2027", 13514},
+      {"01-01-90", "1.1.2027", 13514},
+      {"3/5", "3.5.2027", -1},
+      {"241295", "24.12.2026", 11323},
+      {"21.12.2026", "21.12.2026", 0},
+      // No check of the next day: 29 February stays in a year without it,
+      // where it counts as 1 March.
+      {"29.02.2000", "29.2.2027", 9862},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.date));
+    freeAllTables();
+    read({"S:B", "A:a", "D:X," + Text(c.date) + ",1"});
+    const DateEntry& entry = onlyDate();
+    EXPECT_EQ(show(entry.nextDate), c.next);
+    EXPECT_EQ(entry.daysSince, c.daysSince);
+  }
+}
+
+TEST_F(DatFile, DateMacrosGiveOriginNextDateAndTheirText) {
+  struct Case {
+    std::string_view field;
+    std::string origin;
+    std::string next;
+    std::int32_t daysSince;
+    std::string_view text;
+  };
+  const std::vector<Case> cases = {
+      {"&ostern+49", "16.5.-", "16.5.2027", -1, "&OSTERN+49"},
+      {"&4do11", "25.11.-", "25.11.2027", -1, "&4DO11"},
+      {"&TERMIN(24.12.2026)", "24.12.-", "24.12.2026", -1, "&TERMIN(24.12.2026)"},
+      {"&Tage(*14;2.1.2026)", "2.1.2026", "1.1.2027", 364, "&TAGE(*14;2.1.2026)"},
+      {"&TAGE(100;1.1.2026)", "1.1.2026", "11.4.2026", 100, "&TAGE(100;1.1.2026)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field));
+    freeAllTables();
+    ScriptedConsole console;
+    parseDatLines({"S:B", "A:a", "D:X," + Text(c.field) + ",1"}, PATH);
+    const DateEntry& entry = onlyDate();
+    EXPECT_EQ(show(entry.date), c.origin);
+    EXPECT_EQ(show(entry.nextDate), c.next);
+    EXPECT_EQ(entry.daysSince, c.daysSince);
+    ASSERT_TRUE(entry.macroText.has_value());
+    EXPECT_EQ(*entry.macroText, c.text);
+  }
+}
+
+TEST_F(DatFile, LeadDaysAreUnsignedSixteenBitAndRaiseTheLogHoldingTime) {
+  struct Case {
+    std::string_view lead;
+    std::uint16_t keepBefore;
+    std::uint16_t stored;
+    std::uint16_t keepAfter;
+  };
+  const std::vector<Case> cases = {
+      {"7", 0, 7, 0},      // 0 keeps the log for ever and stays
+      {"7", 10, 7, 10},    // below: unchanged
+      {"10", 10, 10, 10},  // equal: unchanged
+      {"30", 10, 30, 30},       {"-1", 10, 65535, 65535}, {"-0", 10, 0, 10},
+      {"70000", 1, 4464, 4464}, {" 5", 1, 5, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lead));
+    freeAllTables();
+    settings.logKeepDays = c.keepBefore;
+    read({"S:B", "A:a", "D:X,1.1.," + Text(c.lead)});
+    EXPECT_EQ(onlyDate().leadDays, c.stored);
+    EXPECT_EQ(settings.logKeepDays, c.keepAfter);
+  }
+}
+
+TEST_F(DatFile, InsertionModeFollowsSortSettings) {
+  const std::vector<Text> file = {
+      "S:Zeta", "A:b", "D:X,3.3.,1", "D:X,1.1.,1", "D:X,2.2.2000,1", "A:a", "S:alpha", "S:Mu",
+  };
+  struct Case {
+    bool sort;
+    bool inverse;
+    std::vector<std::string> servers;
+    std::vector<std::string> addresses;  // of Zeta
+    std::vector<std::string> dates;      // of b
+  };
+  const std::vector<Case> cases = {
+      {false, false, {"Zeta", "alpha", "Mu"}, {"b", "a"}, {"3.3.-", "1.1.-", "2.2.2000"}},
+      {false, true, {"Zeta", "alpha", "Mu"}, {"b", "a"}, {"3.3.-", "1.1.-", "2.2.2000"}},
+      {true, false, {"alpha", "Mu", "Zeta"}, {"a", "b"}, {"1.1.-", "3.3.-", "2.2.2000"}},
+      {true, true, {"Zeta", "Mu", "alpha"}, {"b", "a"}, {"2.2.2000", "3.3.-", "1.1.-"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sort) + std::to_string(c.inverse));
+    freeAllTables();
+    settings.sort = c.sort;
+    settings.sortInverse = c.inverse;
+    read(file);
+    std::vector<std::string> names;
+    const ServerRecord* zeta = nullptr;
+    for (const ServerRecord& server : servers) {
+      names.push_back(server.name.str());
+      if (server.name == "Zeta") {
+        zeta = &server;
+      }
+    }
+    EXPECT_EQ(names, c.servers);
+    ASSERT_NE(zeta, nullptr);
+    std::vector<std::string> addresses;
+    std::vector<std::string> dates;
+    for (const AddressRecord& address : zeta->addresses) {
+      addresses.push_back(address.address.str());
+      if (address.address == "b") {
+        for (const DateEntry& entry : address.dates) {
+          dates.push_back(show(entry.date));
+        }
+      }
+    }
+    EXPECT_EQ(addresses, c.addresses);
+    EXPECT_EQ(dates, c.dates);
+  }
+}
+
+TEST_F(DatFile, TextMacrosApplyFromTheNextLineOn) {
+  read({
+      "M:$BOX=Meine Box",
+      "S:$BOX",
+      "M:$AB=zwei",
+      "M:$A=eins",
+      "A:$AB,$A",
+      "D:$T,1.1.,1",
+      "m:$t=klein",
+      "M:$D=1.1.",
+      "M:$L=5",
+      "M:$S=S:Zweite",
+      // One replacement after the kind word and one after each field.
+      "D:$T,$D,$L",
+      // After a record other than a macro the whole line gets one too.
+      "$S",
+  });
+  ASSERT_EQ(macros.size(), 7u);
+  EXPECT_EQ(macros.back().name, "$S");
+  EXPECT_EQ(macros.back().value, "S:Zweite");
+  ASSERT_EQ(servers.size(), 2u);
+  const ServerRecord& first = servers.front();
+  EXPECT_EQ(first.name, "Meine Box");
+  const AddressRecord& address = first.addresses.front();
+  EXPECT_EQ(address.address, "zwei");
+  EXPECT_EQ(address.alias, "eins");
+  ASSERT_EQ(address.dates.size(), 2u);
+  // $T was not defined yet on its line.
+  EXPECT_EQ(address.dates.front().occasion, "$T");
+  EXPECT_EQ(address.dates.back().occasion, "klein");
+  EXPECT_EQ(show(address.dates.back().date), "1.1.-");
+  EXPECT_EQ(address.dates.back().leadDays, 5);
+  EXPECT_EQ(servers.back().name, "Zweite");
+}
+
+TEST_F(DatFile, TheFirstMacroInTheTableIsFound) {
+  // The name on a line of its own escapes the substitution of $A.
+  read({"M:$A=eins", "M:", "$AB=zwei", "S:B", "A:$AB"});
+  ASSERT_EQ(macros.size(), 2u);
+  EXPECT_EQ(macros.back().name, "$AB");
+  EXPECT_EQ(servers.front().addresses.front().address, "einsB");
+}
+
+TEST_F(DatFile, ProgressOutputAndHoldingTime) {
+  const std::vector<Text> file = {"M:$X=1", "S:B", "A:a", "D:X,1.1.,40", "D:X,2.2.,3", "S:C"};
+  struct Case {
+    bool quiet;
+    bool info;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {false, false, "Daten werden eingelesen ...\nMSADDS\n\n"},
+      {true, false, ""},
+      {false, true,
+       "Daten werden eingelesen ...\nMSADDS\n\nLOG-Haltezeit nach Einlesen der Daten: 40 Tage.\n\n"},
+      {true, true, "LOG-Haltezeit nach Einlesen der Daten: 40 Tage.\n\n"},
+  };
+  for (const Case& c : cases) {
+    freeAllTables();
+    settings.quiet = c.quiet;
+    settings.info = c.info;
+    settings.logKeepDays = 14;
+    EXPECT_EQ(read(file), c.output);
+  }
+  freeAllTables();
+  settings.quiet = false;
+  settings.info = false;
+  EXPECT_EQ(read({}), "Daten werden eingelesen ...\n\n\n");
+}
+
+TEST_F(DatFile, WarningsForPastAndFutureDatesGoOn) {
+  EXPECT_EQ(read({
+                "S:B",
+                "A:a",
+                "D:X,&TERMIN(20.12.2026),1",
+                "D:X,&TAGE(7;1.1.2026),1",
+                "D:X,&TAGE(*7;1.1.2026),1",
+                "D:X,22.12.2026,1",
+                "D:X,21.12.2026,1",
+                "D:X,&termin(21.12.2026),1",
+            }),
+            warningBlock(3, "D:X,&TERMIN(20.12.2026),1", ": Datum liegt in der Vergangenheit.") +
+                warningBlock(4, "D:X,&TAGE(7;1.1.2026),1", ": Datum liegt in der Vergangenheit.") +
+                warningBlock(6, "D:X,22.12.2026,1", ": Datum liegt in der Zukunft."));
+  EXPECT_EQ(servers.front().addresses.front().dates.size(), 6u);
+  EXPECT_EQ(runState.reportEvents, 0);
+  EXPECT_TRUE(reportLines.empty());
+}
+
+TEST_F(DatFile, WarningsGoIntoTheReport) {
+  settings.report = true;
+  settings.quiet = false;
+  EXPECT_EQ(read({"S:B", "A:a", "D:X,1.1.2030,1"}),
+            "Daten werden eingelesen ...\nSAD" +
+                warningBlock(3, "D:X,1.1.2030,1", ": Datum liegt in der Zukunft.") + "\n\n");
+  EXPECT_EQ(runState.reportEvents, 1);
+  std::vector<std::string> lines;
+  for (const TextLine& line : reportLines) {
+    lines.push_back(line.text.str());
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "", "Warnung in Zeile 3:", "D:X,1.1.2030,1", "",
+                       "Warnung in /daten/JUBILOT.DAT: Datum liegt in der Zukunft.", ""}));
+}
+
+TEST_F(DatFile, ErrorsShowTheLineAndStop) {
+  struct Case {
+    std::vector<Text> lines;
+    int code;
+    int lineNumber;
+    std::string_view shown;
+    std::string_view tail;
+  };
+  const std::vector<Text> head = {"S:B", "A:a"};
+  auto withHead = [&](std::vector<Text> more) {
+    std::vector<Text> lines = head;
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+  };
+  const std::vector<Case> cases = {
+      // Where a record may stand.
+      {{"A:a"}, 7, 1, "A:a", ": kein Servereintrag."},
+      {{"# x", "D:X,1.1.,1"}, 7, 2, "D:X,1.1.,1", ": kein Servereintrag."},
+      {{"Hallo Welt"}, 7, 1, "Hallo Welt", ": kein Servereintrag."},
+      {{"S:B", "D:X,1.1.,1"}, 8, 2, "D:X,1.1.,1", ": kein Adresseintrag."},
+      {{"S:B", "SERVE:x"}, 8, 2, "SERVE:x", ": kein Adresseintrag."},
+      {withHead({"X:1"}), 9, 3, "X:1", ": kein Dateneintrag."},
+      {withHead({"DATE:X,1.1.,1"}), 9, 3, "DATE:X,1.1.,1", ": kein Dateneintrag."},
+      // Server records.
+      {{"S:BOX # Kommentar"}, 4, 1, "S:BOX # Kommentar", "."},
+      {{"S:#"}, 4, 1, "S:#", "."},
+      // Address records.
+      {{"S:B", "A:"}, 8, 2, "A:", ": kein Adresseintrag."},
+      {{"S:B", "A"}, 8, 2, "A", ": kein Adresseintrag."},
+      {{"S:B", "A: ,Alias"}, 8, 2, "A: ,Alias", ": kein Adresseintrag."},
+      // Date records, in the order of their tests.
+      {withHead({"D:"}), 9, 3, "D:", ": kein Dateneintrag."},
+      {withHead({"D:,1.1.,1"}), 9, 3, "D:,1.1.,1", ": kein Dateneintrag."},
+      {withHead({"D:HOCHZEIT"}), 4, 3, "D:HOCHZEIT", "."},
+      {withHead({"D:HOCHZEIT,,7"}), 9, 3, "D:HOCHZEIT,,7", ": kein Dateneintrag."},
+      {withHead({"D:X,1.X.2000,7"}), 10, 3, "D:X,1.X.2000,7", ": Datum ung\x81ltig."},
+      {withHead({"D:X,1.X.2000"}), 10, 3, "D:X,1.X.2000", ": Datum ung\x81ltig."},
+      {withHead({"D:X,32.1.,7"}), 10, 3, "D:X,32.1.,7", ": Datum ung\x81ltig."},
+      {withHead({"D:X,29.02.,7"}), 10, 3, "D:X,29.02.,7", ": Datum ung\x81ltig."},
+      {withHead({"D:X,24,7"}), 10, 3, "D:X,24,7", ": Datum ung\x81ltig."},
+      {withHead({"D:X,1.1.1699,7"}), 10, 3, "D:X,1.1.1699,7", ": Datum ung\x81ltig."},
+      {withHead({"D:X,1.1."}), 4, 3, "D:X,1.1.", "."},
+      {withHead({"D:X,1.1.,"}), 9, 3, "D:X,1.1.,", ": kein Dateneintrag."},
+      {withHead({"D:X,1.1.,7#"}), 4, 3, "D:X,1.1.,7#", "."},
+      {withHead({"D:X,1.1.,7 8"}), 4, 3, "D:X,1.1.,7 8", "."},
+      {withHead({"D:X,1.1.,sieben"}), 4, 3, "D:X,1.1.,sieben", "."},
+      {withHead({"D:X,1.1.,7,8"}), 4, 3, "D:X,1.1.,7,8", "."},
+      // The lead days are looked for on the next line, which is then shown.
+      {withHead({"D:X,1.1.,", "S:C"}), 4, 4, "S:C", "."},
+      // Date macros.
+      {withHead({"D:X,&TERMIN(1.1.2027,7"}), 4, 3, "D:X,&TERMIN(1.1.2027,7",
+       ": Fehler im Datumsmakro: \")\" erwartet"},
+      {withHead({"D:X,&TERMIN(1.X.2027),7"}), 10, 3, "D:X,&TERMIN(1.X.2027),7",
+       ": Datum ung\x81ltig."},
+      {withHead({"D:X,&TERMIN(24.12.),7"}), 4, 3, "D:X,&TERMIN(24.12.),7",
+       ": Fehler im Datumsmakro: Jahr erwartet"},
+      {withHead({"D:X,&TAGE(71.1.2026),7"}), 4, 3, "D:X,&TAGE(71.1.2026),7",
+       ": Fehler im Datumsmakro: \";\" erwartet"},
+      {withHead({"D:X,&TAGE(*0;1.1.2026),7"}), 4, 3, "D:X,&TAGE(*0;1.1.2026),7",
+       ": Fehler im Datumsmakro: Zahl erwartet"},
+      {withHead({"D:X,&OSTERN+5-2,7"}), 4, 3, "D:X,&OSTERN+5-2,7",
+       ": Fehler im Datumsmakro: +: Zahl erwartet"},
+      {withHead({"D:X,&OSTERN-X,7"}), 4, 3, "D:X,&OSTERN-X,7",
+       ": Fehler im Datumsmakro: -: Zahl erwartet"},
+      {withHead({"D:X,&OSTERN+366,7"}), 4, 3, "D:X,&OSTERN+366,7",
+       ": Fehler im Datumsmakro: DIFF > 365."},
+      {withHead({"D:X,&SO5,7"}), 4, 3, "D:X,&SO5,7",
+       ": Fehler im Datumsmakro: Parameterformat falsch"},
+      {withHead({"D:X,&2SO13,7"}), 4, 3, "D:X,&2SO13,7",
+       ": Fehler im Datumsmakro: Parameterformat falsch"},
+      {withHead({"D:X,&5SO3,7"}), 4, 3, "D:X,&5SO3,7",
+       ": Fehler im Datumsmakro: Wochentag im Monat zu gro\xE1"},
+      {withHead({"D:X,&TERMIN(29.02.2028),7"}), 10, 3, "D:X,&TERMIN(29.02.2028),7",
+       ": Datum ung\x81ltig."},
+      {withHead({"D:X,&TERMIN(29.02.2028)"}), 10, 3, "D:X,&TERMIN(29.02.2028)",
+       ": Datum ung\x81ltig."},
+      // Macro records.
+      {{"M:X=1"}, 11, 1, "M:X=1", ": kein Makroeintrag."},
+      {{"M:$=1"}, 11, 1, "M:$=1", ": kein Makroeintrag."},
+      {{"M:=1"}, 11, 1, "M:=1", ": kein Makroeintrag."},
+      {{"M:"}, 11, 1, "M:", ": kein Makroeintrag."},
+      {{"M:$X"}, 4, 1, "M:$X", "."},
+      {{"M:$X="}, 11, 1, "M:$X=", ": kein Makroeintrag."},
+      {{"M:$X=a#b"}, 4, 1, "M:$X=a#b", "."},
+      {{"M:$X=#"}, 11, 1, "M:$X=#", ": kein Makroeintrag."},
+      // A macro can make a faulty line.
+      {{"M:$D=D:X", "S:B", "A:a", "$D"}, 4, 4, "$D", "."},
+      // A macro name is substituted like any other text: $AB becomes einsB.
+      {{"M:$A=eins", "M:$AB=zwei"}, 11, 2, "M:$AB=zwei", ": kein Makroeintrag."},
+      // The kind word right after a macro record is taken as it stands.
+      {{"M:$S=S:B", "$S"}, 7, 2, "$S", ": kein Servereintrag."},
+      // A last line without ":" is a record like any other.
+      {withHead({"D:X,1.1.,1", "Ende"}), 9, 4, "Ende", ": kein Dateneintrag."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lines.back().view()));
+    freeAllTables();
+    const Stopped stopped = stop(c.lines);
+    EXPECT_EQ(stopped.code, c.code);
+    EXPECT_EQ(stopped.output, errorBlock(c.lineNumber, c.shown, c.tail));
+  }
+}
+
+TEST_F(DatFile, ErrorAfterProgressOutput) {
+  settings.quiet = false;
+  const Stopped stopped = stop({"S:B", "A:a", "D:X,1.1.,1", "B:"});
+  EXPECT_EQ(stopped.code, 9);
+  EXPECT_EQ(stopped.output,
+            "Daten werden eingelesen ...\nSAD\n\nFehler in Zeile 4:\nB:\n\n"
+            "Fehler in /daten/JUBILOT.DAT: kein Dateneintrag.\n");
+}
+
+TEST_F(DatFile, ReadsTheFileInTheProgramDirectory) {
+  ScopedTempDir dir;
+  dir.write("jubilot.dat",
+            "S:Box\r\nA:Anna,\x84rger\r\nD:GEBURTSTAG,1.2.1970,5\r\n\x1A"
+            "D:\r\n");
+  settings.programDir = dir.path();
+  settings.datFileName = "JUBILOT.DAT";
+  settings.quiet = false;
+  ScriptedConsole console;
+  readDatFile();
+  EXPECT_EQ(console.output(), "Daten werden eingelesen ...\nSAD\n\n");
+  ASSERT_EQ(servers.size(), 1u);
+  EXPECT_EQ(servers.front().addresses.front().alias, "\x84rger");
+  EXPECT_EQ(show(servers.front().addresses.front().dates.front().nextDate), "1.2.2027");
+}
+
+TEST_F(DatFile, MessagesNameTheFileAsBuilt) {
+  ScopedTempDir dir;
+  dir.write("JUBILOT.DAT", "A:x\n");
+  settings.programDir = dir.path();
+  settings.datFileName = "jubilot.dat";
+  ScriptedConsole console;
+  EXPECT_THROW(readDatFile(), platform::RunStopped);
+  EXPECT_EQ(console.output(), "\n\nFehler in Zeile 1:\nA:x\n\nFehler in " + dir.path() +
+                                  "jubilot.dat: kein Servereintrag.\n");
+}
+
+}  // namespace
+}  // namespace jubilot
