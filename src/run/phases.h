@@ -20,6 +20,7 @@ void runGeneration();
 void cutLog();
 void writeReportMail();
 void writeCalendarMail();
+void showListings();
 void runFtnCheck();
 
 }  // namespace jubilot

@@ -4,7 +4,6 @@
 #include "data/cfg_file.h"
 #include "data/dat_file.h"
 #include "data/tables.h"
-#include "listing/listings.h"
 #include "output/signature_file.h"
 #include "platform/console.h"
 #include "platform/stop.h"
