@@ -44,10 +44,6 @@ std::vector<Expected> contents(const OccasionTable& table) {
   return result;
 }
 
-std::vector<Text> lines(const std::vector<std::string>& strings) {
-  return std::vector<Text>(strings.begin(), strings.end());
-}
-
 class CfgFile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,7 +59,7 @@ class CfgFile : public ::testing::Test {
 TEST_F(CfgFile, BlocksBecomeOccasionsInReverseFileOrder) {
   struct Case {
     const char* what;
-    std::vector<std::string> file;
+    std::vector<Text> file;
     std::vector<Expected> occasions;
   };
   const Case cases[] = {
@@ -104,7 +100,7 @@ TEST_F(CfgFile, BlocksBecomeOccasionsInReverseFileOrder) {
     OccasionTable table;
     ScriptedConsole console;
     try {
-      parseCfgLines(lines(c.file), "/p/JUBILOT.CFG", table);
+      parseCfgLines(c.file, "/p/JUBILOT.CFG", table);
     } catch (const platform::RunStopped&) {
       ADD_FAILURE() << c.what << ": stopped with " << console.output();
     }
@@ -116,13 +112,13 @@ TEST_F(CfgFile, BlocksBecomeOccasionsInReverseFileOrder) {
 TEST_F(CfgFile, NewOccasionsGoInFrontOfTheTable) {
   OccasionTable table;
   table.push_back(newOccasion("ALT", "vorher"));
-  parseCfgLines(lines({"neu=n", "-*-", "-*-"}), "/p/JUBILOT.CFG", table);
+  parseCfgLines({"neu=n", "-*-", "-*-"}, "/p/JUBILOT.CFG", table);
   EXPECT_EQ(contents(table), (std::vector<Expected>{{"NEU", "n", {}}, {"ALT", "vorher", {}}}));
 }
 
 TEST_F(CfgFile, ErrorsShowTheLineAndStop) {
   struct Case {
-    std::vector<std::string> file;
+    std::vector<Text> file;
     int exitCode;
     std::string output;
   };
@@ -159,7 +155,7 @@ TEST_F(CfgFile, ErrorsShowTheLineAndStop) {
     OccasionTable table;
     ScriptedConsole console;
     try {
-      parseCfgLines(lines(c.file), "/p/JUBILOT.CFG", table);
+      parseCfgLines(c.file, "/p/JUBILOT.CFG", table);
       ADD_FAILURE() << "no stop: " << c.output;
     } catch (const platform::RunStopped& stopped) {
       EXPECT_EQ(stopped.exitCode, c.exitCode) << c.output;

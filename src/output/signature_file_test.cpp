@@ -36,10 +36,6 @@ Blocks contents(const SignatureTable& table) {
   return result;
 }
 
-std::vector<Text> lines(const std::vector<std::string>& strings) {
-  return std::vector<Text>(strings.begin(), strings.end());
-}
-
 class SignatureFile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,7 +51,7 @@ class SignatureFile : public ::testing::Test {
 TEST_F(SignatureFile, BothFormsAndTheMarkerRules) {
   struct Case {
     const char* what;
-    std::vector<std::string> file;
+    std::vector<Text> file;
     Blocks blocks;
   };
   const Case cases[] = {
@@ -90,7 +86,7 @@ TEST_F(SignatureFile, BothFormsAndTheMarkerRules) {
     ScriptedConsole console;
     std::uint16_t count = 0;
     try {
-      count = parseSignatureLines(lines(c.file), "/p/JUBILOT.SIG", table);
+      count = parseSignatureLines(c.file, "/p/JUBILOT.SIG", table);
     } catch (const platform::RunStopped&) {
       ADD_FAILURE() << c.what << ": stopped with " << console.output();
     }
@@ -102,7 +98,7 @@ TEST_F(SignatureFile, BothFormsAndTheMarkerRules) {
 
 TEST_F(SignatureFile, TextBeforeTheFirstMarkerStops) {
   struct Case {
-    std::vector<std::string> file;
+    std::vector<Text> file;
     std::string output;
   };
   const std::string message = "\n\nFehler in /p/JUBILOT.SIG: -*- fehlt.\n";
@@ -115,7 +111,7 @@ TEST_F(SignatureFile, TextBeforeTheFirstMarkerStops) {
     SignatureTable table;
     ScriptedConsole console;
     try {
-      parseSignatureLines(lines(c.file), "/p/JUBILOT.SIG", table);
+      parseSignatureLines(c.file, "/p/JUBILOT.SIG", table);
       ADD_FAILURE() << "no stop: " << c.output;
     } catch (const platform::RunStopped& stopped) {
       EXPECT_EQ(stopped.exitCode, 18) << c.output;

@@ -1,0 +1,73 @@
+// Shared set-up of the reader fuzz targets: a silent console and a scratch
+// program directory into which each input is written as a file, so that the
+// readers run their whole way from the disk, line splitting included.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "data/tables.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "run/settings.h"
+
+namespace jubilot::fuzz {
+
+inline std::string& scratchDir() {
+  static std::string dir;
+  return dir;
+}
+
+inline void removeScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(scratchDir(), ignored);
+}
+
+// Installs the silent console and makes the scratch directory (removed at
+// exit); `name` tells the targets' directories apart.
+inline void setUp(std::string_view name) {
+  platform::ConsoleHooks silent;
+  silent.write = [](std::string_view) {};
+  silent.flush = [] {};
+  silent.readKey = [] { return 13; };
+  silent.inputEnded = [] { return true; };
+  silent.screenRows = [] { return 25; };
+  platform::setConsole(silent);
+  std::random_device random;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("jubilot-" + std::string(name) + "-" +
+                                     std::to_string(random()) + std::to_string(random()));
+  std::filesystem::create_directories(dir);
+  scratchDir() = dir.string() + "/";
+  std::atexit(removeScratchDir);
+}
+
+// Fresh settings and tables with programDir at the scratch directory, and
+// the input written there as the file `name`.
+inline void startRun(std::string_view name, const std::uint8_t* data, std::size_t size) {
+  resetSettings();
+  freeAllTables();
+  settings.programDir = scratchDir();
+  platform::writeFileBytes(
+      scratchDir() + std::string(name),
+      std::string_view(reinterpret_cast<const char*>(data), size), platform::WriteMode::Create);
+}
+
+// Ends the process loudly when a property of the result does not hold.
+inline void require(bool condition) {
+  if (!condition) {
+    __builtin_trap();
+  }
+}
+
+// A line as a template reader keeps it: no trailing blank, no comment.
+inline bool isTemplateLine(const Text& line) {
+  return line.empty() || (line.front() != '#' && line.back() != ' ' && line.back() != '\t');
+}
+
+}  // namespace jubilot::fuzz
