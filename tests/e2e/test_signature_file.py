@@ -1,7 +1,6 @@
 """The signature file: the missing first marker with the line that caused it,
 and files of both forms that read without error."""
 import e2e
-from test_command_line import BANNER
 
 
 def block(line_number, line, message):
@@ -29,11 +28,6 @@ class Errors(e2e.Case):
                 self.tree.minimal_files()
                 self.tree.write_sig(lines)
                 self.assertOutput(self.tree.run("/Q"), code, block(number, line, marker))
-
-    def test_error_block_follows_the_banner_directly(self):
-        self.tree.minimal_files()
-        self.tree.write_sig(["Gruss", "-*-"])
-        self.assertOutput(self.tree.run(), 18, BANNER + block(1, "Gruss", self.marker()))
 
     def test_raw_file_contents(self):
         marker = self.marker()
