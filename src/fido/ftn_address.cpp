@@ -26,9 +26,13 @@ Text nodePart(std::string_view address) {
   return part;
 }
 
-bool isMailAddress(std::string_view text) { return text.find('@') != std::string_view::npos; }
+bool isMailAddress(std::string_view text) {
+  return text.find('@') != std::string_view::npos;
+}
 
-bool isPointAddress(std::string_view text) { return text.find('.') != std::string_view::npos; }
+bool isPointAddress(std::string_view text) {
+  return text.find('.') != std::string_view::npos;
+}
 
 bool isFtnAddress(std::string_view address) {
   const Text part = addressPart(address);

@@ -128,7 +128,9 @@ bool openNodelist(std::string_view xpPath) {
   return true;
 }
 
-void closeNodelist() { nodelist = NodelistState(); }
+void closeNodelist() {
+  nodelist = NodelistState();
+}
 
 Text nodelistFileName(int n) {
   if (n < 1 || static_cast<std::size_t>(n) > nodelist.lists.size()) {

@@ -31,7 +31,7 @@ inline constexpr std::size_t MAX_NODELISTS = 100;
 
 // One list of the configuration.
 struct NodelistConfigEntry {
-  Text listFile;            // file name inside FIDO, at most 12 characters, maybe with "###"
+  Text listFile;             // file name inside FIDO, at most 12 characters, maybe with "###"
   std::uint16_t number = 0;  // 0..999, replaces "###"
   std::uint8_t format = 0;   // 1..5 for a kept entry
 };

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "platform/stop.h"
+#include "tests/support/box_db_writer.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
 
 namespace jubilot {
 namespace {
-
-constexpr const char* FIXTURES = "/work/shared/fixtures/crosspoint/";
 
 struct Kept {
   const char* listFile;
@@ -43,12 +42,8 @@ TEST(NodelistConfig, ReadsBlocksKeysAndFormats) {
       {"mixed-case keys",
        {"ListFile=NODELIST.###", "NUMBER=7", "Format=2"},
        {{"NODELIST.###", 7, 2}}},
-      {"blank before the equals sign",
-       {"listfile =NODELIST.###", "format=1"},
-       {{"", 0, 1}}},
-      {"value kept untouched",
-       {"listfile= Nodes.###", "format=1"},
-       {{" Nodes.###", 0, 1}}},
+      {"blank before the equals sign", {"listfile =NODELIST.###", "format=1"}, {{"", 0, 1}}},
+      {"value kept untouched", {"listfile= Nodes.###", "format=1"}, {{" Nodes.###", 0, 1}}},
       {"several empty lines between blocks",
        {"listfile=A", "format=1", "", "", "", "listfile=B", "format=5"},
        {{"A", 0, 1}, {"B", 0, 5}}},
@@ -72,12 +67,11 @@ TEST(NodelistConfig, ReadsBlocksKeysAndFormats) {
        {"listfile=A", "number=1", "format=1", "listfile=B", "number=2"},
        {{"B", 2, 1}}},
       {"lines without equals sign and unknown keys are skipped",
-       {"; Kommentar", "listfile=A", "unknown=x", "updatefile=NODEDIFF.###", "dodiff=J",
-        "zone=2", "address=2:2400/1", "format=1"},
+       {"; Kommentar", "listfile=A", "unknown=x", "updatefile=NODEDIFF.###", "dodiff=J", "zone=2",
+        "address=2:2400/1", "format=1"},
        {{"A", 0, 1}}},
       {"a longer key is another key",
-       {"listfile=A", "formatxxxxxxxxxxxxxxxxx=1", "", "listfile=B",
-        "format=1"},
+       {"listfile=A", "formatxxxxxxxxxxxxxxxxx=1", "", "listfile=B", "format=1"},
        {{"B", 0, 1}}},
       {"only separator", {"=", "listfile=A", "format=1"}, {{"A", 0, 1}}},
       {"empty file", {}, {}},
@@ -158,8 +152,9 @@ class OpenNodelist : public ::testing::Test {
 };
 
 TEST_F(OpenNodelist, OpensConfigurationAndIndex) {
-  writeConfig("ListFile=NODELIST.###\r\nNumber=45\r\nFormat=1\r\n\r\nListFile=POINTS.PVT\r\n"
-              "Number=7\r\nFormat=3\r\n");
+  writeConfig(
+      "ListFile=NODELIST.###\r\nNumber=45\r\nFormat=1\r\n\r\nListFile=POINTS.PVT\r\n"
+      "Number=7\r\nFormat=3\r\n");
   writeIndex(indexHeader(64, 2, 84, 120));
   ASSERT_TRUE(openNodelist(dir.path()));
   EXPECT_TRUE(nodelist.open);
@@ -267,19 +262,26 @@ TEST_F(OpenNodelist, TheUsersStepStopsWithExitCode17) {
 }
 
 TEST_F(OpenNodelist, FileNamesReplaceTheFirstPlaceholderOnly) {
-  writeConfig("listfile=NODELIST.###\nnumber=45\nformat=1\n\n"
-              "listfile=A###B###\nnumber=0\nformat=1\n\n"
-              "listfile=FIX.TXT\nnumber=999\nformat=1\n\n"
-              "listfile=N.##\nnumber=5\nformat=1\n\n"
-              "listfile=LIST.###\nnumber=999\nformat=1\n");
+  writeConfig(
+      "listfile=NODELIST.###\nnumber=45\nformat=1\n\n"
+      "listfile=A###B###\nnumber=0\nformat=1\n\n"
+      "listfile=FIX.TXT\nnumber=999\nformat=1\n\n"
+      "listfile=N.##\nnumber=5\nformat=1\n\n"
+      "listfile=LIST.###\nnumber=999\nformat=1\n");
   writeIndex(indexHeader(10, 0, 0, 64));
   ASSERT_TRUE(openNodelist(dir.path()));
   struct Case {
     int n;
     const char* name;
   };
-  const Case cases[] = {{1, "NODELIST.045"}, {2, "A000B###"}, {3, "FIX.TXT"}, {4, "N.##"},
-                        {5, "LIST.999"},     {0, ""},         {6, ""},        {-1, ""},
+  const Case cases[] = {{1, "NODELIST.045"},
+                        {2, "A000B###"},
+                        {3, "FIX.TXT"},
+                        {4, "N.##"},
+                        {5, "LIST.999"},
+                        {0, ""},
+                        {6, ""},
+                        {-1, ""},
                         {256, ""}};
   for (const Case& c : cases) {
     EXPECT_EQ(nodelistFileName(c.n).str(), c.name) << c.n;
@@ -288,10 +290,10 @@ TEST_F(OpenNodelist, FileNamesReplaceTheFirstPlaceholderOnly) {
 
 // CrossPoint's own configuration and index.
 TEST_F(OpenNodelist, OpensCrossPointsOwnFiles) {
-  if (!std::filesystem::exists(FIXTURES)) {
+  if (!std::filesystem::exists(testing::CROSSPOINT_FIXTURES)) {
     GTEST_SKIP() << "no CrossPoint fixtures";
   }
-  ASSERT_TRUE(openNodelist(FIXTURES));
+  ASSERT_TRUE(openNodelist(testing::CROSSPOINT_FIXTURES));
   expectLists(nodelist.lists,
               {{"NODELIST.###", 350, 1}, {"POINTLST.###", 350, 4}, {"2400_1.PVT", 0, 3}},
               "fixture");

@@ -70,7 +70,9 @@ int loadBoxDb(BoxDb& db, std::string bytes) {
   return BOX_DB_OK;
 }
 
-void seekFirstBoxRecord(BoxDb& db) { db.readPosition = db.firstRecordOffset; }
+void seekFirstBoxRecord(BoxDb& db) {
+  db.readPosition = db.firstRecordOffset;
+}
 
 int readBoxRecord(BoxDb& db, std::span<char> buffer, bool& deleted) {
   deleted = false;
@@ -105,8 +107,7 @@ Text boxFieldText(const BoxDbField& field, std::span<const char> record) {
   if (field.width == 0 || field.position >= record.size()) {
     return Text();
   }
-  const std::size_t room =
-      std::min<std::size_t>(field.width, record.size() - field.position) - 1;
+  const std::size_t room = std::min<std::size_t>(field.width, record.size() - field.position) - 1;
   const std::size_t length =
       std::min<std::size_t>(static_cast<std::uint8_t>(record[field.position]), room);
   return Text(std::string_view(record.data() + field.position + 1, length));
@@ -119,6 +120,8 @@ std::uint8_t boxFieldByte(const BoxDbField& field, std::span<const char> record)
   return static_cast<std::uint8_t>(record[field.position]);
 }
 
-void closeBoxDb(BoxDb& db) { db = BoxDb(); }
+void closeBoxDb(BoxDb& db) {
+  db = BoxDb();
+}
 
 }  // namespace jubilot

@@ -30,9 +30,10 @@ namespace jubilot {
 
 // Results of openBoxDb and readBoxRecord.
 inline constexpr int BOX_DB_OK = 0;
-inline constexpr int BOX_DB_NOT_FOUND = 2;       // the file is missing or cannot be opened
-inline constexpr int BOX_DB_BAD_FORMAT = 100;    // wrong identification, header or field table cut short
-inline constexpr int BOX_DB_SHORT_RECORD = 200;  // fewer bytes left than the record size
+inline constexpr int BOX_DB_NOT_FOUND = 2;  // the file is missing or cannot be opened
+inline constexpr int BOX_DB_BAD_FORMAT =
+    100;  // wrong identification, header or field table cut short
+inline constexpr int BOX_DB_SHORT_RECORD = 200;      // fewer bytes left than the record size
 inline constexpr int BOX_DB_BUFFER_TOO_SMALL = 300;  // the record does not fit the buffer
 
 struct BoxDbField {

@@ -11,12 +11,10 @@
 namespace jubilot {
 namespace {
 
-using testing::BoxDbSpec;
 using testing::boxDbBytes;
+using testing::BoxDbSpec;
 using testing::boxRecord;
 using testing::standardBoxFields;
-
-constexpr const char* FIXTURES = "/work/shared/fixtures/crosspoint/";
 
 struct ReadBox {
   int result;
@@ -54,8 +52,8 @@ TEST(BoxDatabase, LoadsHeaderAndComputesFieldPositions) {
     std::uint32_t position;
     std::uint16_t width;
   };
-  const Expect expected[] = {{"NUMMER", 1, 4},      {"BOXNAME", 5, 24},   {"USERNAME", 39, 40},
-                             {"DATEINAME", 79, 12}, {"NETZTYP", 91, 2},   {"REALNAME", 126, 50},
+  const Expect expected[] = {{"NUMMER", 1, 4},      {"BOXNAME", 5, 24},     {"USERNAME", 39, 40},
+                             {"DATEINAME", 79, 12}, {"NETZTYP", 91, 2},     {"REALNAME", 126, 50},
                              {"SCRIPT", 176, 1},    {"POINTNAME", 177, 30}, {"DOMAIN", 207, 70},
                              {"ZULETZT", 277, 7}};
   for (const Expect& e : expected) {
@@ -239,12 +237,30 @@ TEST(BoxDatabase, FieldValuesStayInsideTheFieldAndTheRecord) {
     std::uint8_t byte;
   };
   const Case cases[] = {
-      {std::string("\0\x03" "abcXY", 7), &four, "abc", 3},
-      {std::string("\0\x09" "abcXY", 7), &four, "abc", 9},  // length beyond the field
-      {std::string("\0\x00" "abcXY", 7), &four, "", 0},
-      {std::string("\0\x03" "abcXY", 7), &none, "", 0},
-      {std::string("\0\x03" "abc\x05Y", 7), &three, "Y", 5},  // record ends inside the field
-      {std::string("\0\x03" "ab", 4), &three, "", 0},        // field wholly outside
+      {std::string("\0\x03"
+                   "abcXY",
+                   7),
+       &four, "abc", 3},
+      {std::string("\0\x09"
+                   "abcXY",
+                   7),
+       &four, "abc", 9},  // length beyond the field
+      {std::string("\0\x00"
+                   "abcXY",
+                   7),
+       &four, "", 0},
+      {std::string("\0\x03"
+                   "abcXY",
+                   7),
+       &none, "", 0},
+      {std::string("\0\x03"
+                   "abc\x05Y",
+                   7),
+       &three, "Y", 5},  // record ends inside the field
+      {std::string("\0\x03"
+                   "ab",
+                   4),
+       &three, "", 0},  // field wholly outside
   };
   for (const Case& c : cases) {
     const std::span<const char> record(c.record.data(), c.record.size());
@@ -261,7 +277,7 @@ TEST(BoxDatabase, FieldValuesStayInsideTheFieldAndTheRecord) {
 
 // CrossPoint's own files: two layouts holding the same six records.
 TEST(BoxDatabase, ReadsCrossPointsOwnDatabases) {
-  if (!std::filesystem::exists(FIXTURES)) {
+  if (!std::filesystem::exists(testing::CROSSPOINT_FIXTURES)) {
     GTEST_SKIP() << "no CrossPoint fixtures";
   }
   struct Box {
@@ -289,10 +305,11 @@ TEST(BoxDatabase, ReadsCrossPointsOwnDatabases) {
     std::uint16_t recordSize;
     std::uint16_t firstRecord;
   };
-  for (const Layout& layout : {Layout{"BOXEN.DB1", 16, 473, 576},
-                               Layout{"BOXEN-UPGRADED.DB1", 11, 248, 416}}) {
+  for (const Layout& layout :
+       {Layout{"BOXEN.DB1", 16, 473, 576}, Layout{"BOXEN-UPGRADED.DB1", 11, 248, 416}}) {
     BoxDb db;
-    ASSERT_EQ(openBoxDb(db, std::string(FIXTURES) + layout.file), BOX_DB_OK) << layout.file;
+    ASSERT_EQ(openBoxDb(db, std::string(testing::CROSSPOINT_FIXTURES) + layout.file), BOX_DB_OK)
+        << layout.file;
     EXPECT_EQ(db.fields.size(), layout.fields) << layout.file;
     EXPECT_EQ(db.recordSize, layout.recordSize) << layout.file;
     EXPECT_EQ(db.firstRecordOffset, layout.firstRecord) << layout.file;

@@ -4,18 +4,17 @@
 
 #include <filesystem>
 
+#include "tests/support/box_db_writer.h"
 #include "tests/support/scoped_temp_dir.h"
 
 namespace jubilot {
 namespace {
 
-constexpr const char* FIXTURES = "/work/shared/fixtures/crosspoint/";
-
 TEST(CrossPointConfig, FindsTheTwoKeysOnTrimmedUpperCasedLines) {
   struct Case {
     std::vector<Text> lines;
-    const char* box;       // nullptr: none
-    const char* fidoBox;   // nullptr: none
+    const char* box;      // nullptr: none
+    const char* fidoBox;  // nullptr: none
   };
   const Case cases[] = {
       {{"DefaultBox=ZBOX", "DefaultFidoBox=2:240/5"}, "ZBOX", "2:240/5"},
@@ -46,7 +45,9 @@ TEST(CrossPointConfig, FindsTheTwoKeysOnTrimmedUpperCasedLines) {
 TEST(CrossPointConfig, ReadsTheFileWithCaseInsensitiveName) {
   testing::ScopedTempDir dir;
   EXPECT_FALSE(readCrossPointConfig(dir.file("XPOINT2.CFG")).has_value());
-  dir.write("xpoint2.cfg", "Sonst=1\r\nDefaultBox=ZBOX\r\n\x1A" "DefaultFidoBox=NACH_EOF\r\n");
+  dir.write("xpoint2.cfg",
+            "Sonst=1\r\nDefaultBox=ZBOX\r\n\x1A"
+            "DefaultFidoBox=NACH_EOF\r\n");
   const auto d = readCrossPointConfig(dir.file("XPOINT2.CFG"));
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(d->defaultBox->str(), "ZBOX");
@@ -60,10 +61,10 @@ TEST(CrossPointConfig, ADirectoryIsNoConfigFile) {
 }
 
 TEST(CrossPointConfig, ReadsCrossPointsOwnFile) {
-  if (!std::filesystem::exists(FIXTURES)) {
+  if (!std::filesystem::exists(testing::CROSSPOINT_FIXTURES)) {
     GTEST_SKIP() << "no CrossPoint fixtures";
   }
-  const auto d = readCrossPointConfig(std::string(FIXTURES) + "XPOINT2.CFG");
+  const auto d = readCrossPointConfig(std::string(testing::CROSSPOINT_FIXTURES) + "XPOINT2.CFG");
   ASSERT_TRUE(d.has_value());
   ASSERT_TRUE(d->defaultBox.has_value());
   ASSERT_TRUE(d->defaultFidoBox.has_value());

@@ -16,9 +16,13 @@ void put32(std::string& bytes, std::size_t at, std::uint32_t value) {
   put16(bytes, at + 2, value >> 16);
 }
 
+bool hasField(const BoxDbSpec& spec, const std::string& name) {
+  return std::any_of(spec.fields.begin(), spec.fields.end(),
+                     [&name](const BoxFieldSpec& f) { return f.name == name; });
+}
+
 // Start of the next not yet used descriptor called `name`.
-std::size_t claimField(const BoxDbSpec& spec, const std::string& name,
-                       std::vector<bool>& used) {
+std::size_t claimField(const BoxDbSpec& spec, const std::string& name, std::vector<bool>& used) {
   std::size_t position = 1;
   for (std::size_t i = 0; i < spec.fields.size(); ++i) {
     if (spec.fields[i].name == name && !used[i]) {
@@ -33,19 +37,18 @@ std::size_t claimField(const BoxDbSpec& spec, const std::string& name,
 }  // namespace
 
 std::vector<BoxFieldSpec> standardBoxFields() {
-  return {{"NUMMER", 4},     {"BOXNAME", 24},  {"PASSWORT", 10},  {"USERNAME", 40},
-          {"DATEINAME", 12}, {"NETZTYP", 2},   {"BEMERKUNG", 33}, {"REALNAME", 50},
-          {"SCRIPT", 1},     {"POINTNAME", 30}, {"DOMAIN", 70},   {"ZULETZT", 7}};
+  return {{"NUMMER", 4},     {"BOXNAME", 24},   {"PASSWORT", 10},  {"USERNAME", 40},
+          {"DATEINAME", 12}, {"NETZTYP", 2},    {"BEMERKUNG", 33}, {"REALNAME", 50},
+          {"SCRIPT", 1},     {"POINTNAME", 30}, {"DOMAIN", 70},    {"ZULETZT", 7}};
 }
 
 BoxRecordSpec boxRecord(const std::string& name, const std::string& user,
-                        const std::string& fileName, std::uint8_t netType,
-                        std::uint8_t script) {
+                        const std::string& fileName, std::uint8_t netType, std::uint8_t script) {
   BoxRecordSpec record;
-  record.texts = {{"BOXNAME", name},           {"USERNAME", user},
-                  {"DATEINAME", fileName},     {"REALNAME", "Real " + user},
-                  {"POINTNAME", "Pt" + name},  {"DOMAIN", ".dom." + name},
-                  {"PASSWORT", "geheim"},      {"BEMERKUNG", "Bemerkung"}};
+  record.texts = {{"BOXNAME", name},          {"USERNAME", user},
+                  {"DATEINAME", fileName},    {"REALNAME", "Real " + user},
+                  {"POINTNAME", "Pt" + name}, {"DOMAIN", ".dom." + name},
+                  {"PASSWORT", "geheim"},     {"BEMERKUNG", "Bemerkung"}};
   record.numbers = {{"NETZTYP", netType}, {"SCRIPT", script}, {"ZULETZT", 0xFF}};
   return record;
 }
@@ -81,8 +84,7 @@ std::string boxDbBytes(const BoxDbSpec& spec) {
     data[0] = static_cast<char>(record.deleted ? 1 : 0);
     std::vector<bool> used(spec.fields.size(), false);
     for (const auto& [name, text] : record.texts) {
-      if (std::none_of(spec.fields.begin(), spec.fields.end(),
-                       [&](const BoxFieldSpec& f) { return f.name == name; })) {
+      if (!hasField(spec, name)) {
         continue;  // a layout without this field
       }
       const std::size_t at = claimField(spec, name, used);
@@ -91,8 +93,7 @@ std::string boxDbBytes(const BoxDbSpec& spec) {
     }
     std::fill(used.begin(), used.end(), false);
     for (const auto& [name, value] : record.numbers) {
-      if (std::none_of(spec.fields.begin(), spec.fields.end(),
-                       [&](const BoxFieldSpec& f) { return f.name == name; })) {
+      if (!hasField(spec, name)) {
         continue;
       }
       data[claimField(spec, name, used)] = static_cast<char>(value);

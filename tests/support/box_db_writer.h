@@ -11,6 +11,10 @@
 
 namespace jubilot::testing {
 
+// Files written by CrossPoint itself (box databases, XPOINT2.CFG, a FIDO
+// tree). Tests that read them skip when the folder is absent.
+inline constexpr const char* CROSSPOINT_FIXTURES = "/work/shared/fixtures/crosspoint/";
+
 struct BoxFieldSpec {
   std::string name;
   std::uint16_t width = 0;
@@ -43,8 +47,7 @@ std::vector<BoxFieldSpec> standardBoxFields();
 
 // A record of standardBoxFields() for the box `name`.
 BoxRecordSpec boxRecord(const std::string& name, const std::string& user,
-                        const std::string& fileName, std::uint8_t netType,
-                        std::uint8_t script = 0);
+                        const std::string& fileName, std::uint8_t netType, std::uint8_t script = 0);
 
 // The file content.
 std::string boxDbBytes(const BoxDbSpec& spec);
