@@ -1,0 +1,299 @@
+"""The DAT file: every error with the line that caused it, the date macro
+errors, the warnings, the progress output and the log holding time of /I.
+
+Runs that read the whole file go on with the later phases, whose output is
+not this file's business: those cases compare what the console shows up to
+the end of the DAT reading. Cases that must show the reader's output alone
+end their file with a faulty line, so the run stops right there."""
+import e2e
+from test_command_line import BANNER
+from test_ini import summary
+
+READING = "Daten werden eingelesen ...\n"
+HEAD = ["S:BOX1", "A:Hans Meier@1:2/3,Hansi"]
+
+
+def block(line_number, line, message):
+    """The console text of a DAT error: two empty lines in front."""
+    return "\n\nFehler in Zeile %d:\n%s\n\n%s\n" % (line_number, line, message)
+
+
+def warning(line_number, line, message):
+    return "\n\nWarnung in Zeile %d:\n%s\n\n%s\n\n" % (line_number, line, message)
+
+
+class DatCase(e2e.Case):
+    def path(self, name="JUBILOT.DAT"):
+        return self.tree.prog + name
+
+    def fault(self, tail):
+        return "Fehler in " + self.path() + tail
+
+    def warn(self, tail):
+        return "Warnung in " + self.path() + tail
+
+    def assertStartsWith(self, result, expected):
+        _, out = result
+        self.assertEqual(out.decode("cp437")[:len(expected)], expected)
+
+
+class Errors(DatCase):
+    def test_each_error_shows_line_number_line_and_message(self):
+        syntax = self.fault(".")
+        no_server = self.fault(": kein Servereintrag.")
+        no_address = self.fault(": kein Adresseintrag.")
+        no_date = self.fault(": kein Dateneintrag.")
+        invalid = self.fault(": Datum ungültig.")
+        no_macro = self.fault(": kein Makroeintrag.")
+        # Each case: DAT lines, (line number, line shown, message), exit code.
+        cases = [
+            # A record where a server record is required.
+            (["A:Hans"], (1, "A:Hans", no_server), 7),
+            (["# Kopf", "", "D:GEBURTSTAG,1.1.,7"], (3, "D:GEBURTSTAG,1.1.,7", no_server), 7),
+            (["Servus:BOX"], (1, "Servus:BOX", no_server), 7),
+            (["nur Text"], (1, "nur Text", no_server), 7),
+            # Under a server: only addresses, servers and macros.
+            (["S:BOX", "D:GEBURTSTAG,1.1.,7"], (2, "D:GEBURTSTAG,1.1.,7", no_address), 8),
+            (["S:BOX", "X:1"], (2, "X:1", no_address), 8),
+            # Server records: nothing may follow the name.
+            (["S:BOX # Kommentar"], (1, "S:BOX # Kommentar", syntax), 4),
+            # Address records.
+            (["S:BOX", "A:"], (2, "A:", no_address), 8),
+            (["S:BOX", "a: , Hansi"], (2, "a: , Hansi", no_address), 8),
+            # Under an address: only dates, addresses, servers and macros.
+            (HEAD + ["Datei:x"], (3, "Datei:x", no_date), 9),
+            # Date records, each test in its turn.
+            (HEAD + ["D:"], (3, "D:", no_date), 9),
+            (HEAD + ["D:,1.1.,7"], (3, "D:,1.1.,7", no_date), 9),
+            (HEAD + ["D:HOCHZEIT"], (3, "D:HOCHZEIT", syntax), 4),
+            (HEAD + ["D:HOCHZEIT,,7"], (3, "D:HOCHZEIT,,7", no_date), 9),
+            (HEAD + ["D:HOCHZEIT,24.Dez.,7"], (3, "D:HOCHZEIT,24.Dez.,7", invalid), 10),
+            (HEAD + ["D:HOCHZEIT,31.4.1980,7"], (3, "D:HOCHZEIT,31.4.1980,7", invalid), 10),
+            (HEAD + ["D:HOCHZEIT,29.2.,7"], (3, "D:HOCHZEIT,29.2.,7", invalid), 10),
+            (HEAD + ["D:HOCHZEIT,24,7"], (3, "D:HOCHZEIT,24,7", invalid), 10),
+            (HEAD + ["D:HOCHZEIT,24.12.1980"], (3, "D:HOCHZEIT,24.12.1980", syntax), 4),
+            (HEAD + ["D:HOCHZEIT,24.12.1980,"], (3, "D:HOCHZEIT,24.12.1980,", no_date), 9),
+            (HEAD + ["D:HOCHZEIT,24.12.1980,7 # Kommentar"],
+             (3, "D:HOCHZEIT,24.12.1980,7 # Kommentar", syntax), 4),
+            (HEAD + ["D:HOCHZEIT,24.12.1980,7 Tage"],
+             (3, "D:HOCHZEIT,24.12.1980,7 Tage", syntax), 4),
+            (HEAD + ["D:HOCHZEIT,24.12.1980,sieben"],
+             (3, "D:HOCHZEIT,24.12.1980,sieben", syntax), 4),
+            # A record goes on over the next significant line; the error shows that line.
+            (HEAD + ["D:HOCHZEIT,", "# dazwischen", "", "24.12.1980,", "S:BOX2"],
+             (7, "S:BOX2", syntax), 4),
+            # Macro records.
+            (["M:X=1"], (1, "M:X=1", no_macro), 11),
+            (["M:$=1"], (1, "M:$=1", no_macro), 11),
+            (["M:$X"], (1, "M:$X", syntax), 4),
+            (["M:$X="], (1, "M:$X=", no_macro), 11),
+            (["M:$X=eins # Kommentar"], (1, "M:$X=eins # Kommentar", syntax), 4),
+            # A macro can make a faulty line; the line is shown as written.
+            (["M:$D=D:HOCHZEIT"] + HEAD + ["$D"], (4, "$D", syntax), 4),
+            # Nor is a last line without ":" left out.
+            (HEAD + ["D:HOCHZEIT,24.12.1980,7", "Ende"], (4, "Ende", no_date), 9),
+        ]
+        for lines, (number, line, message), code in cases:
+            with self.subTest(lines=lines):
+                self.tree.minimal_files()
+                self.tree.write_dat(lines)
+                self.assertOutput(self.tree.run("/Q"), code, block(number, line, message))
+
+    def test_date_macro_errors(self):
+        def macro(tail):
+            return self.fault(": Fehler im Datumsmakro: " + tail)
+
+        invalid = self.fault(": Datum ungültig.")
+        # Each case: the date field, message, exit code.
+        cases = [
+            ("&TERMIN(24.12.2026", macro('")" erwartet'), 4),
+            ("&TAGE(7;1.1.2026", macro('")" erwartet'), 4),
+            ("&TERMIN(24.XII.2026)", invalid, 10),
+            ("&TAGE(7;1.1.2026 )", invalid, 10),
+            ("&TERMIN(24.12.)", macro("Jahr erwartet"), 4),
+            ("&TAGE(7;1.1.)", macro("Jahr erwartet"), 4),
+            ("&TAGE(7/1.1.2026)", macro('";" erwartet'), 4),
+            ("&TAGE(sieben;1.1.2026)", macro("Zahl erwartet"), 4),
+            ("&2SOX", macro("Zahl erwartet"), 4),
+            ("&OSTERN+5-2", macro("+: Zahl erwartet"), 4),
+            ("&OSTERN-zwei", macro("-: Zahl erwartet"), 4),
+            ("&OSTERN+366", macro("DIFF > 365."), 4),
+            ("&OSTERN-366", macro("DIFF > 365."), 4),
+            ("&1XY5", macro("Parameterformat falsch"), 4),
+            ("&SO5", macro("Parameterformat falsch"), 4),
+            # March 2026 has five Sundays, all past on 21 December; March 2027 has four.
+            ("&5SO3", macro("Wochentag im Monat zu groß"), 4),
+            # Decided here: a repeating series of 0 days and a negative count
+            # are no numbers of days; a month must be 1..12.
+            ("&TAGE(*0;1.1.2026)", macro("Zahl erwartet"), 4),
+            ("&TAGE(-7;1.1.2026)", macro("Zahl erwartet"), 4),
+            ("&TAGE(65536;1.1.2026)", macro("Zahl erwartet"), 4),
+            ("&2SO13", macro("Parameterformat falsch"), 4),
+            ("&2SO0", macro("Parameterformat falsch"), 4),
+            # A macro whose day is 29 February has no valid origin: on 1 March
+            # 2027 the next Easter minus 47 days is 29 February 2028.
+            ("&TERMIN(29.02.2028)", invalid, 10),
+            ("&OSTERN-47", invalid, 10, "2027-03-01 12:00:00"),
+        ]
+        for field, message, code, *date in cases:
+            with self.subTest(field=field):
+                line = "D:TERMIN,%s,3" % field
+                self.tree.minimal_files()
+                self.tree.write_dat(HEAD + [line])
+                self.assertOutput(self.tree.run("/Q", date=(date or [e2e.DEFAULT_DATE])[0]), code,
+                                  block(3, line, message))
+
+    def test_macros_are_upper_cased(self):
+        line = "D:TERMIN,&ostern+x,3"
+        self.tree.minimal_files()
+        self.tree.write_dat(HEAD + [line])
+        self.assertOutput(self.tree.run("/Q"), 4,
+                          block(3, line, self.fault(": Fehler im Datumsmakro: +: Zahl erwartet")))
+
+    def test_error_after_banner_and_progress(self):
+        self.tree.minimal_files()
+        self.tree.write_dat(["M:$G=GEBURTSTAG"] + HEAD + ["D:$G,1.1.,7", "D:$G"])
+        # The first of the two line ends closes the progress line.
+        self.assertOutput(self.tree.run(), 4,
+                          BANNER + READING + "MSADD" + block(5, "D:$G", self.fault(".")))
+
+    def test_message_names_the_dat_file_of_the_ini(self):
+        self.tree.minimal_files({"FILES": [("DAT", "ADRESSEN.DAT")]})
+        self.tree.write_dat(["A:x"], name="adressen.dat")
+        self.assertOutput(self.tree.run("/Q"), 7,
+                          block(1, "A:x", "Fehler in %sADRESSEN.DAT: kein Servereintrag."
+                                % self.tree.prog))
+
+    def test_raw_file_contents(self):
+        no_date = self.fault(": kein Dateneintrag.")
+        # Each case: file bytes, (line number, line shown, message), exit code.
+        cases = [
+            # LF alone ends lines too; blanks and tabs around a line are not shown.
+            (b"S:B\nA:a\n \tX:1 \t\n", (3, "X:1", no_date), 9),
+            # Ctrl-Z ends the file: what follows is not read.
+            (b"S:B\r\nA:a\r\nD:X,1.1.,\r\n\x1a7\r\n", (3, "D:X,1.1.,", no_date), 9),
+            # A line of 300 characters is read as its first 255.
+            (b"S:B\r\nA:a\r\nX:" + b"y" * 298 + b"\r\n", (3, "X:" + "y" * 253, no_date), 9),
+            (b"S:B\r\nA:a\r\nD:X,1.1.," + b"1" * 300 + b"#\r\nX:\r\n",
+             (4, "X:", no_date), 9),
+        ]
+        for data, expected, code in cases:
+            with self.subTest(data=data[:30]):
+                self.tree.minimal_files()
+                self.tree.write("prog/JUBILOT.DAT", data)
+                self.assertOutput(self.tree.run("/Q"), code, block(*expected))
+
+
+class Warnings(DatCase):
+    def test_dates_in_the_past_and_in_the_future(self):
+        past = self.warn(": Datum liegt in der Vergangenheit.")
+        future = self.warn(": Datum liegt in der Zukunft.")
+        lines = HEAD + [
+            "D:TERMIN,&TERMIN(20.12.2026),1",
+            "D:TERMIN,&TERMIN(21.12.2026),1",
+            "D:TERMIN,&TAGE(100;1.1.2026),1",
+            "D:TERMIN,&TAGE(*14;2.1.2026),1",
+            "D:TERMIN,&OSTERN-2,1",
+            "D:GEBURTSTAG,21.12.2026,1",
+            "D:GEBURTSTAG,22.12.2026,1",
+            "D:GEBURTSTAG,24.12.,1",
+            "X:Ende",
+        ]
+        self.tree.minimal_files()
+        self.tree.write_dat(lines)
+        self.assertOutput(
+            self.tree.run("/Q"), 9,
+            warning(3, lines[2], past) + warning(5, lines[4], past)
+            + warning(9, lines[8], future) + block(11, "X:Ende", self.fault(": kein Dateneintrag.")))
+
+    def test_the_reference_day_is_the_system_date(self):
+        lines = HEAD + ["D:TERMIN,&TERMIN(1.1.2027),1", "D:GEBURTSTAG,1.1.2027,1", "X:Ende"]
+        self.tree.minimal_files()
+        self.tree.write_dat(lines)
+        ending = block(5, "X:Ende", self.fault(": kein Dateneintrag."))
+        self.assertOutput(self.tree.run("/Q", date="2026-12-31 12:00:00"), 9,
+                          warning(4, lines[3], self.warn(": Datum liegt in der Zukunft."))
+                          + ending)
+        self.assertOutput(self.tree.run("/Q", date="2027-01-02 12:00:00"), 9,
+                          warning(3, lines[2], self.warn(": Datum liegt in der Vergangenheit."))
+                          + ending)
+
+    def test_warning_between_progress_characters(self):
+        self.tree.minimal_files()
+        self.tree.write_dat(HEAD + ["D:GEBURTSTAG,1.1.2030,1", "D:GEBURTSTAG,1.1.,1", "X:"])
+        self.assertOutput(
+            self.tree.run(), 9,
+            BANNER + READING + "SAD"
+            + warning(3, "D:GEBURTSTAG,1.1.2030,1", self.warn(": Datum liegt in der Zukunft."))
+            + "D" + block(5, "X:", self.fault(": kein Dateneintrag.")))
+
+
+class Reading(DatCase):
+    FILE = [
+        "# Meine Termine",
+        "M:$G = GEBURTSTAG",
+        "S:BOX1",
+        "A:Hans Meier@1:2/3,Hansi",
+        "D:$G,3.5.1960,7",
+        "D:HOCHZEIT,",
+        "24.12.1980,14",
+        "M:$N=NAMENSTAG",
+        "ADRESSE:Erika Muster@1:2/4",
+        "DATUM:$N,&2SO5,30",
+        "server:",
+        "a:*Kalender",
+        "d:TERMIN,&TAGE(*14;2.1.2026),3",
+    ]
+
+    def test_progress_output(self):
+        self.tree.minimal_files()
+        self.tree.write_dat(self.FILE)
+        self.assertStartsWith(self.tree.run(), BANNER + READING + "MSADDMADSAD\n\n")
+
+    def test_quiet_shows_no_progress(self):
+        self.tree.minimal_files()
+        self.tree.write_dat(self.FILE + ["Ende"])
+        self.assertOutput(self.tree.run("/Q"), 9,
+                          block(14, "Ende", self.fault(": kein Dateneintrag.")))
+
+    def test_empty_file(self):
+        self.tree.minimal_files()
+        self.assertStartsWith(self.tree.run(), BANNER + READING + "\n\n")
+
+    def test_log_holding_time_after_reading(self):
+        # Each case: INI holding time, switches, the time shown after reading.
+        cases = [
+            (None, [], 0),                 # 0 keeps the log for ever and stays
+            ("10", [], 30),                # the longest lead time, 30 days
+            ("45", [], 45),                # already longer
+            ("10", ["/L:0"], 0),
+            ("10", ["/L:20"], 30),
+        ]
+        for keep, args, shown in cases:
+            with self.subTest(keep=keep, args=args):
+                prefs = [("SW_LOG_HALTEZEIT", keep)] if keep else []
+                self.tree.minimal_files({"PREFERENCES": prefs})
+                self.tree.write_dat(self.FILE)
+                configured = [a for a in args if a.startswith("/L:")]
+                days = configured[-1][3:] if configured else keep
+                log = ("LOG-Haltezeit: %s Tage" % days if days and days != "0"
+                       else "LOG-Haltezeit: unendlich")
+                self.assertStartsWith(
+                    self.tree.run("/I", "/Q", *args),
+                    summary(self.tree, log=log)
+                    + "LOG-Haltezeit nach Einlesen der Daten: %d Tage.\n\n" % shown)
+
+    def test_negative_lead_days_count_as_unsigned(self):
+        self.tree.minimal_files({"PREFERENCES": [("SW_LOG_HALTEZEIT", "5")]})
+        self.tree.write_dat(HEAD + ["D:GEBURTSTAG,1.1.,-1"])
+        self.assertStartsWith(self.tree.run("/I"),
+                              BANNER + summary(self.tree, log="LOG-Haltezeit: 5 Tage")
+                              + READING + "SAD\n\n"
+                              + "LOG-Haltezeit nach Einlesen der Daten: 65535 Tage.\n\n")
+
+    def test_sorted_reading_accepts_the_same_file(self):
+        for args in (["/S"], ["/S", "/SI"], ["/SL"]):
+            with self.subTest(args=args):
+                self.tree.minimal_files()
+                self.tree.write_dat(self.FILE)
+                self.assertStartsWith(self.tree.run(*args), BANNER + READING + "MSADDMADSAD\n\n")
