@@ -23,13 +23,15 @@
 //    itself would do.
 //  Either way the result is the walk's result.
 //
-// Storage: records live in their own heap cells (std::unique_ptr), grouped in
-// blocks of at most MAX_BLOCK cells. Inserting moves at most one block's
-// pointers; a full block is split in two. References to a record stay valid
-// until that record is erased or taken out, or the list is cleared or
-// destroyed. Iterators: inserting invalidates all of them; erasing or taking
-// out keeps those in front of the removed element valid and gives the one
-// behind it.
+// Storage: each record lives in its own heap cell (std::unique_ptr); the
+// cells, with the record's key beside each, stand in blocks of at most
+// MAX_BLOCK. Inserting shifts the cells of one block only; a full block is
+// split in two, which moves the block table (n / MAX_BLOCK entries) once per
+// MAX_BLOCK / 2 insertions. So an insertion costs about the same for 10,000
+// and for 100,000 records, where a single array would shift half the list.
+// References to a record stay valid until that record is erased or taken
+// out, or the list is cleared or destroyed. Iterators: inserting invalidates all of them; erasing
+// or taking out keeps those in front of the removed element valid and gives the one behind it.
 //
 // `Order` supplies the sort key: `using Key = ...; static Key key(const
 // Record&);`, where Key has a strict weak order through `<`. The key of each
@@ -78,8 +80,10 @@ class OrderedList {
     using reference = std::conditional_t<Const, const Record&, Record&>;
 
     Iter() = default;
+    // An iterator converts to a const_iterator (a template, so that it is
+    // never the copy constructor).
     template <bool C = Const, class = std::enable_if_t<C>>
-    Iter(const Iter<false>& other)  // NOLINT: iterator converts to const_iterator
+    Iter(const Iter<false>& other)  // NOLINT: implicit on purpose
         : list_(other.list_), block_(other.block_), index_(other.index_) {}
 
     reference operator*() const { return *list_->blocks_[block_][index_].record; }
@@ -130,7 +134,7 @@ class OrderedList {
   using const_iterator = Iter<true>;
 
   // Cells per block; a block that would grow beyond this is split in two.
-  static constexpr std::size_t MAX_BLOCK = 256;
+  static constexpr std::size_t MAX_BLOCK = 128;
 
   OrderedList() = default;
   // A list that was moved from is empty.
@@ -289,7 +293,8 @@ class OrderedList {
 
   // The place behind the leading run of cells whose keys satisfy `inRun`.
   template <class Pred>
-  Position endOfRun(const Key& key, Pred inRun, bool listSortedAlong, bool listSortedAgainst) const {
+  Position endOfRun(const Key& key, Pred inRun, bool listSortedAlong,
+                    bool listSortedAgainst) const {
     if (blocks_.empty() || !inRun(blocks_.front().front().key, key)) {
       return {0, 0};
     }
@@ -358,6 +363,9 @@ class OrderedList {
   }
 
   Record& insertAt(Position at, Slot slot) {
+    // Moving cells must not throw, so that a growing block either takes the
+    // new cell or stays as it was.
+    static_assert(std::is_nothrow_move_constructible_v<Slot>);
     if (blocks_.empty()) {
       Block first;
       first.push_back(std::move(slot));

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace jubilot {
@@ -20,8 +21,8 @@ struct Item {
 };
 
 long comparisons = 0;
-int keyVariant = 0;     // added to every key; changing it re-sorts nothing
-bool failKey = false;   // the next key computation runs out of memory
+int keyVariant = 0;    // added to every key; changing it re-sorts nothing
+bool failKey = false;  // the next key computation runs out of memory
 
 struct CountedKey {
   int value;
@@ -44,6 +45,9 @@ struct ItemOrder {
 };
 
 using ItemList = OrderedList<Item, ItemOrder>;
+static_assert(std::bidirectional_iterator<ItemList::iterator>);
+static_assert(std::bidirectional_iterator<ItemList::const_iterator>);
+static_assert(std::is_convertible_v<ItemList::iterator, ItemList::const_iterator>);
 
 // The walk from the head over a plain sequence, step by step as the tables
 // are meant to behave.
@@ -221,8 +225,7 @@ TEST_F(OrderedListTest, SortedInsertionNeedsLogarithmicComparisons) {
     // pair counts at most six more.
     EXPECT_LE(worst, 2 * 15 + 6) << static_cast<int>(mode);
     EXPECT_EQ(list.size(), static_cast<std::size_t>(count));
-    EXPECT_TRUE(mode == InsertMode::Ascending ? list.sortedAscending()
-                                              : list.sortedDescending());
+    EXPECT_TRUE(mode == InsertMode::Ascending ? list.sortedAscending() : list.sortedDescending());
   }
 }
 

@@ -6,16 +6,20 @@
 namespace jubilot {
 
 DateOrder::Key DateOrder::key(const DateEntry& entry) {
-  return Key{entry.date, entry.occasion, entry.leadDays};
+  return Key{entry.date, TextKey{entry.occasion}, entry.leadDays};
 }
 
 AddressOrder::Key AddressOrder::key(const AddressRecord& address) {
-  return upperFolded(lastNameKey(address.address) + address.alias);
+  return TextKey{upperFolded(lastNameKey(address.address) + address.alias)};
 }
 
-int AddressOrder::variant() { return settings.sortLastName ? 1 : 0; }
+int AddressOrder::variant() {
+  return settings.sortLastName ? 1 : 0;
+}
 
-ServerOrder::Key ServerOrder::key(const ServerRecord& server) { return upperFolded(server.name); }
+ServerOrder::Key ServerOrder::key(const ServerRecord& server) {
+  return TextKey{upperFolded(server.name)};
+}
 
 ListingOrder::Key ListingOrder::key(const ListingEntry& entry) {
   if (settings.listKind == ListKind::AgeList) {
@@ -24,7 +28,9 @@ ListingOrder::Key ListingOrder::key(const ListingEntry& entry) {
   return entry.daysUntil;
 }
 
-int ListingOrder::variant() { return static_cast<int>(settings.listKind); }
+int ListingOrder::variant() {
+  return static_cast<int>(settings.listKind);
+}
 
 ServerRecord newServer(std::string_view name) {
   ServerRecord server;
@@ -57,15 +63,21 @@ Occasion newOccasion(std::string_view name, std::string_view description) {
   return occasion;
 }
 
-Macro newMacro(std::string_view name, std::string_view value) { return Macro{name, value}; }
+Macro newMacro(std::string_view name, std::string_view value) {
+  return Macro{name, value};
+}
 
-TextLine newTextLine(std::string_view text) { return TextLine{text}; }
+TextLine newTextLine(std::string_view text) {
+  return TextLine{text};
+}
 
 LogEntry newLogEntry(std::string_view name, std::string_view occasion, DateValue date) {
   return LogEntry{name, occasion, date};
 }
 
-SignatureBlock newSignatureBlock() { return SignatureBlock{}; }
+SignatureBlock newSignatureBlock() {
+  return SignatureBlock{};
+}
 
 ListingEntry newListingEntry(const Text& address, const Text& alias, const Text& occasion,
                              DateValue date, DateValue nextDate, std::int32_t daysSince,
@@ -90,6 +102,8 @@ Text lastNameKey(std::string_view address, bool sortLastName) {
   return key;
 }
 
-Text lastNameKey(std::string_view address) { return lastNameKey(address, settings.sortLastName); }
+Text lastNameKey(std::string_view address) {
+  return lastNameKey(address, settings.sortLastName);
+}
 
 }  // namespace jubilot

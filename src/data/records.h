@@ -13,6 +13,7 @@
 // guard them with their own memory message (data/tables.h, withMemoryGuard).
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <list>
 #include <optional>
@@ -31,6 +32,16 @@ struct TextLine {
 };
 using TextList = std::list<TextLine>;
 
+// A text as a sort key: ordered byte by byte by code page 437 codes, a text
+// that begins a longer one before it (the order of Text, compared in blocks).
+struct TextKey {
+  Text text;
+  friend std::strong_ordering operator<=>(const TextKey& a, const TextKey& b) {
+    return a.text.view() <=> b.text.view();
+  }
+  friend bool operator==(const TextKey& a, const TextKey& b) { return a.text == b.text; }
+};
+
 // One recurring or one-time date of an address.
 struct DateEntry {
   Text occasion;                  // names an occasion of the CFG file
@@ -46,7 +57,7 @@ struct DateEntry {
 struct DateOrder {
   struct Key {
     DateValue date;
-    Text occasion;
+    TextKey occasion;
     std::uint16_t leadDays;
     friend auto operator<=>(const Key&, const Key&) = default;
   };
@@ -64,7 +75,7 @@ struct AddressRecord {
 // Addresses: by the folded form of lastNameKey(address) followed directly by
 // the alias. The key depends on settings.sortLastName.
 struct AddressOrder {
-  using Key = Text;
+  using Key = TextKey;
   static Key key(const AddressRecord& address);
   static int variant();
 };
@@ -86,7 +97,7 @@ struct ServerRecord {
 
 // Servers: by the folded form of the name.
 struct ServerOrder {
-  using Key = Text;
+  using Key = TextKey;
   static Key key(const ServerRecord& server);
 };
 using ServerTable = OrderedList<ServerRecord, ServerOrder>;

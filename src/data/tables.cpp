@@ -57,7 +57,9 @@ SignatureBlock& appendSignatureBlock(SignatureTable& table, SignatureBlock block
   return table.emplace_back(std::move(block));
 }
 
-void appendLine(TextList& list, std::string_view text) { list.push_back(TextLine{text}); }
+void appendLine(TextList& list, std::string_view text) {
+  list.push_back(TextLine{text});
+}
 
 void appendLineOrStop(TextList& list, std::string_view text) {
   detail::appendLineOrStop(list, text, appendLine);
@@ -67,19 +69,33 @@ void detail::appendLineOrStop(TextList& list, std::string_view text, LineAppende
   withMemoryGuard(LINE_MEMORY_MESSAGE, [&] { append(list, text); });
 }
 
-void freeTextList(TextList& list) { list.clear(); }
-void freeServers() { servers.clear(); }
+void freeTextList(TextList& list) {
+  list.clear();
+}
+void freeServers() {
+  servers.clear();
+}
 
 void freeDefaultBoxes() {
   defaultBox.reset();
   defaultFidoBox.reset();
 }
 
-void freeOccasions() { occasions.clear(); }
-void freeMacros() { macros.clear(); }
-void freeLogEntries() { logEntries.clear(); }
-void freeSignatureBlocks() { signatureBlocks.clear(); }
-void freeListingEntries() { listingEntries.clear(); }
+void freeOccasions() {
+  occasions.clear();
+}
+void freeMacros() {
+  macros.clear();
+}
+void freeLogEntries() {
+  logEntries.clear();
+}
+void freeSignatureBlocks() {
+  signatureBlocks.clear();
+}
+void freeListingEntries() {
+  listingEntries.clear();
+}
 
 void freeAllTables() {
   freeListingEntries();

@@ -65,9 +65,13 @@ TEST_F(TablesTest, ServersAreOrderedByFoldedName) {
       {"equal after folding, newest first", {"b", "A", "a"}, ASC, {"a", "A", "b"}},
       {"descending", {"b", "A", "a", "c"}, DESC, {"c", "b", "a", "A"}},
       // Umlauts and sharp s fold to two letters: Ärger reads AERGER.
-      {"umlaut folds to two letters", {"Anton", "\x8Erger", "Adam"}, ASC,
+      {"umlaut folds to two letters",
+       {"Anton", "\x8Erger", "Adam"},
+       ASC,
        {"Adam", "\x8Erger", "Anton"}},
-      {"lower-case umlaut and ae are equal", {"M\x81ller", "Mueller", "Muff"}, ASC,
+      {"lower-case umlaut and ae are equal",
+       {"M\x81ller", "Mueller", "Muff"},
+       ASC,
        {"Mueller", "M\x81ller", "Muff"}},
       {"sharp s is SS", {"Mast", "Ma\xE1", "Mass"}, ASC, {"Mass", "Ma\xE1", "Mast"}},
       {"empty name first", {"x", "", "a"}, ASC, {"", "a", "x"}},
@@ -105,11 +109,11 @@ TEST_F(TablesTest, LastNameKeyMovesTheLastWordBeforeTheAt) {
       {"Meier@1:2/3", true, "Meier@1:2/3"},
       {"Anna Meier@1:2/4", true, "Meier Anna@1:2/4"},
       {"Bernd Adam@1:2/5", true, "Adam Bernd@1:2/5"},
-      {"Anna Meier", true, "Meier Anna"},            // no "@": the whole text counts
-      {"Anna Meier@x y", true, "Meier Anna@x y"},     // spaces behind the "@" do not count
-      {"@Anna Meier", true, "@Anna Meier"},           // nothing before the "@"
-      {"Anna @1:2/4", true, " Anna@1:2/4"},           // the last word is empty
-      {" Meier@1:2/3", true, "Meier @1:2/3"},         // nothing before the space
+      {"Anna Meier", true, "Meier Anna"},          // no "@": the whole text counts
+      {"Anna Meier@x y", true, "Meier Anna@x y"},  // spaces behind the "@" do not count
+      {"@Anna Meier", true, "@Anna Meier"},        // nothing before the "@"
+      {"Anna @1:2/4", true, " Anna@1:2/4"},        // the last word is empty
+      {" Meier@1:2/3", true, "Meier @1:2/3"},      // nothing before the space
       {"", true, ""},
       {"Anna Meier@1:2/4", false, "Anna Meier@1:2/4"},
   };
@@ -188,19 +192,29 @@ TEST_F(TablesTest, DateEntriesByDateOccasionAndLeadDays) {
   const std::vector<Case> cases = {
       {"by lead days", ASC, {{"G", may, 7, 1}, {"G", may, 3, 2}, {"G", may, 5, 3}}, {2, 3, 1}},
       {"equal lead days newest first", ASC, {{"G", may, 3, 1}, {"G", may, 3, 2}}, {2, 1}},
-      {"equal lead days newest first, descending", DESC,
-       {{"G", may, 3, 1}, {"G", may, 3, 2}, {"G", may, 9, 3}}, {3, 2, 1}},
+      {"equal lead days newest first, descending",
+       DESC,
+       {{"G", may, 3, 1}, {"G", may, 3, 2}, {"G", may, 9, 3}},
+       {3, 2, 1}},
       {"no year before 1.1.1900", ASC, {{"G", d1900, 0, 1}, {"G", noYear, 0, 2}}, {2, 1}},
-      {"no year after 1.1.1900 descending", DESC, {{"G", noYear, 0, 1}, {"G", d1900, 0, 2}},
+      {"no year after 1.1.1900 descending",
+       DESC,
+       {{"G", noYear, 0, 1}, {"G", d1900, 0, 2}},
        {2, 1}},
-      {"without year by month and day", ASC,
-       {{"G", dateOf(2, 3, NO_YEAR), 0, 1}, {"G", dateOf(1, 12, NO_YEAR), 0, 2},
+      {"without year by month and day",
+       ASC,
+       {{"G", dateOf(2, 3, NO_YEAR), 0, 1},
+        {"G", dateOf(1, 12, NO_YEAR), 0, 2},
         {"G", dateOf(9, 1, NO_YEAR), 0, 3}},
        {3, 1, 2}},
-      {"date before occasion", ASC, {{"A", dateOf(2, 1, 2000), 0, 1}, {"Z", dateOf(1, 1, 2000), 0, 2}},
+      {"date before occasion",
+       ASC,
+       {{"A", dateOf(2, 1, 2000), 0, 1}, {"Z", dateOf(1, 1, 2000), 0, 2}},
        {2, 1}},
       // Occasions compare byte by byte, not folded: "g" (67h) is after "H" (48h).
-      {"occasion bytes, not folded", ASC, {{"geburtstag", may, 0, 1}, {"HOCHZEIT", may, 0, 2}},
+      {"occasion bytes, not folded",
+       ASC,
+       {{"geburtstag", may, 0, 1}, {"HOCHZEIT", may, 0, 2}},
        {2, 1}},
       {"occasion before lead days", ASC, {{"B", may, 1, 1}, {"A", may, 9, 2}}, {2, 1}},
   };
@@ -262,8 +276,8 @@ TEST_F(TablesTest, ConstructorsFillTheNamedFieldsOnly) {
   EXPECT_EQ(address.alias, "Anni");
   EXPECT_TRUE(address.dates.empty());
 
-  const DateEntry entry = newDateEntry("GEBURTSTAG", dateOf(3, 5, 1970),
-                                       dateOf(3, 5, 2026), 65535, -1);
+  const DateEntry entry =
+      newDateEntry("GEBURTSTAG", dateOf(3, 5, 1970), dateOf(3, 5, 2026), 65535, -1);
   EXPECT_EQ(entry.occasion, "GEBURTSTAG");
   EXPECT_FALSE(entry.macroText.has_value());
   EXPECT_EQ(entry.date, dateOf(3, 5, 1970));
@@ -473,14 +487,21 @@ void walkInsert(std::vector<int>& order, int id, InsertMode mode, Less less) {
 // umlauts and equal folded forms, mixed modes, and the last-name setting
 // switched now and then.
 TEST_F(TablesTest, RandomTableInsertionsMatchTheWalk) {
-  const std::vector<std::string> words = {"anna", "Anna", "\x8E" "rger", "Aerger", "Ma\xE1",
-                                          "Mass", "b", "M\x81ller", "Mueller", ""};
+  const std::vector<std::string> words = {"anna",
+                                          "Anna",
+                                          "\x8E"
+                                          "rger",
+                                          "Aerger",
+                                          "Ma\xE1",
+                                          "Mass",
+                                          "b",
+                                          "M\x81ller",
+                                          "Mueller",
+                                          ""};
   const std::vector<std::vector<InsertMode>> modeMixes = {
       {ASC}, {DESC}, {ASC, DESC, FRONT, END}, {ASC, ASC, ASC, END}};
   std::mt19937 random(424242);
-  auto pick = [&](const std::vector<std::string>& list) {
-    return list[random() % list.size()];
-  };
+  auto pick = [&](const std::vector<std::string>& list) { return list[random() % list.size()]; };
   for (const auto& modes : modeMixes) {
     // Servers.
     ServerTable table;
