@@ -171,7 +171,7 @@ void completeServers() {
 
 }  // namespace
 
-void readServerBoxesPending() {
+void readServerBoxes() {
   withMemoryGuard(MEMORY_MESSAGE, [] { completeServers(); });
 }
 

@@ -1,7 +1,6 @@
 // Completing the server records with CrossPoint's box fields.
 //
-// `readServerBoxes` (for now `readServerBoxesPending`, see below) reads
-// XPOINT2.CFG for the two default boxes and the box database BOXEN.DB1
+// `readServerBoxes` reads XPOINT2.CFG for the two default boxes and the box database BOXEN.DB1
 // (both in settings.xpPath, read-only) and gives every
 // server of `servers`, `defaultBox` and `defaultFidoBox` the user name, file
 // name, real name, point name, domain, net type and script of the box whose
@@ -40,9 +39,7 @@ inline constexpr std::size_t BOX_RECORD_BUFFER_SIZE = 8192;
 // Completes servers, defaultBox and defaultFidoBox (see above). Expects the
 // servers table to be complete. When settings.userName is empty it becomes
 // the user name of defaultFidoBox (which may be empty as well).
-// This is the run's step readServerBoxes; it takes that name as soon as the
-// empty placeholder of the same name leaves src/run/phases.cpp.
-void readServerBoxesPending();
+void readServerBoxes();
 
 // The name of a net type: "ZConnect" (2), "MagicNet" (3), "Quick-Mail"
 // (10), "GS-Mailbox" (11), "Maus" (20), "Fido" (30), "UUCP/RFC" (40),

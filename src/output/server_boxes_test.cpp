@@ -79,7 +79,7 @@ class ServerBoxes : public ::testing::Test {
     testing::ScriptedConsole console;
     int code = -1;
     try {
-      readServerBoxesPending();
+      readServerBoxes();
     } catch (const platform::RunStopped& stop) {
       code = stop.exitCode;
     }
@@ -104,7 +104,7 @@ TEST_F(ServerBoxes, CompletesEveryServerWhoseNameMatchesExactly) {
   spec.records[2].deleted = true;
   writeDb(spec);
 
-  readServerBoxesPending();
+  readServerBoxes();
 
   const auto list = serverList();
   ASSERT_EQ(list.size(), 6u);
@@ -144,7 +144,7 @@ TEST_F(ServerBoxes, DefaultBoxesThatNoRecordCompletes) {
     spec.fields = standardBoxFields();
     spec.records = {boxRecord("zbox", "z", "Z", 2), boxRecord("fido", "f", "F", 30)};
     writeDb(spec);
-    readServerBoxesPending();
+    readServerBoxes();
     ASSERT_TRUE(defaultBox.has_value()) << c.what;
     ASSERT_TRUE(defaultFidoBox.has_value()) << c.what;
     EXPECT_EQ(defaultBox->name.str(), c.boxName) << c.what;
@@ -162,11 +162,11 @@ TEST_F(ServerBoxes, TheLocalUserNameComesFromTheFidoBoxOnlyWhenEmpty) {
   spec.records = {boxRecord("F", "Hans Muster", "F", 30)};
   writeDb(spec);
   settings.userName = "Erika";
-  readServerBoxesPending();
+  readServerBoxes();
   EXPECT_EQ(settings.userName.str(), "Erika");
   freeAllTables();
   settings.userName = "";
-  readServerBoxesPending();
+  readServerBoxes();
   EXPECT_EQ(settings.userName.str(), "Hans Muster");
 }
 
@@ -181,7 +181,7 @@ TEST_F(ServerBoxes, ReadsOnlyTheHeadersRecordCount) {
   }
   spec.recordCount = 3;
   writeDb(spec);
-  readServerBoxesPending();
+  readServerBoxes();
   auto list = serverList();
   expectBox(*list[0], written("C", "u", "C", 2));
   expectBox(*list[1], EMPTY);
@@ -190,7 +190,7 @@ TEST_F(ServerBoxes, ReadsOnlyTheHeadersRecordCount) {
   addServer("A");
   spec.recordCount = 0;
   writeDb(spec);
-  readServerBoxesPending();
+  readServerBoxes();
   expectBox(*serverList()[0], EMPTY);
 }
 
@@ -204,7 +204,7 @@ TEST_F(ServerBoxes, AShortLastRecordIsSkippedAndAHugeCountEndsAtTheFileEnd) {
   spec.cutBytes = 1;  // B lacks its last byte
   spec.recordCount = 0xFFFFFFFF;
   writeDb(spec);
-  readServerBoxesPending();
+  readServerBoxes();
   const auto list = serverList();
   expectBox(*list[0], written("A", "a", "A", 2));
   expectBox(*list[1], EMPTY);
@@ -227,7 +227,7 @@ TEST_F(ServerBoxes, ReadsTheFieldsByNameWhateverTheLayout) {
   spec.records = {record};
   spec.firstRecordOffset = 64 + 10 * 32 + 100;
   writeDb(spec);
-  readServerBoxesPending();
+  readServerBoxes();
   expectBox(*serverList()[0], {"user", "file", "Real", "pt", ".d", 40, 4});
 }
 
@@ -261,7 +261,7 @@ TEST_F(ServerBoxes, MessagesNameThePathAsBuiltAndFilesAreFoundInAnyCase) {
   spec.fields = standardBoxFields();
   spec.records = {boxRecord("ZBOX", "z", "Z", 2)};
   dir.write("Boxen.Db1", boxDbBytes(spec));
-  readServerBoxesPending();
+  readServerBoxes();
   expectBox(*defaultBox, written("ZBOX", "z", "Z", 2));
 }
 
@@ -300,7 +300,7 @@ TEST_F(ServerBoxes, StopsWhenRecordsDoNotFitTheBufferOrHoldTheFields) {
   spec.fields.back().width = 8192 - 1 - 283;  // exactly the buffer
   writeDb(spec);
   addServer("A");
-  readServerBoxesPending();
+  readServerBoxes();
   expectBox(*serverList()[0], written("A", "a", "A", 2));
 
   freeAllTables();
@@ -310,7 +310,7 @@ TEST_F(ServerBoxes, StopsWhenRecordsDoNotFitTheBufferOrHoldTheFields) {
   small.records = {boxRecord("A", "a", "A", 2)};
   writeDb(small);
   addServer("A");
-  readServerBoxesPending();
+  readServerBoxes();
   expectBox(*serverList()[0], written("A", "a", "A", 2));
 
   small.recordSize = 276;  // DOMAIN's last byte outside
@@ -336,7 +336,7 @@ TEST_F(ServerBoxes, CompletesServersFromCrossPointsOwnFiles) {
     for (const char* name : {"ZBOX", "ZALIAS", "2:240/5", "UUBOX", "MAGIC", "OLDBOX"}) {
       addServer(name);
     }
-    readServerBoxesPending();
+    readServerBoxes();
     const auto list = serverList();
     SCOPED_TRACE(database);
     expectBox(*list[0], {"HMUSTER", "ZBOX", "Hans Muster", "HMPOINT", ".do.main", 2, 0});

@@ -3,7 +3,6 @@
 namespace jubilot {
 
 void checkHistory() {}
-void readServerBoxes() {}
 bool readLog(bool /*atFront*/) { return false; }
 void giveInstallNotice() {}
 void importBuffer() {}

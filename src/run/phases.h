@@ -7,7 +7,6 @@
 namespace jubilot {
 
 void checkHistory();
-void readServerBoxes();
 // Reads the log; `atFront` puts each entry at the front of the table (the
 // first reading), otherwise entries stay in file order. True when the log
 // file was there.

@@ -11,6 +11,7 @@ the helpers write ends its lines with CR LF, as the program's users keep them.
 """
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 import unittest
@@ -91,12 +92,26 @@ class Tree:
     def write_xpoint_cfg(self, lines):
         return self.write_lines("xp/XPOINT2.CFG", lines)
 
+    def write_boxes(self, boxes, default_box=None, default_fido_box=None):
+        """Writes CrossPoint's XPOINT2.CFG naming the default boxes (when
+        given) and its box database BOXEN.DB1 with the given boxes (see
+        box_database())."""
+        lines = ["# CrossPoint"]
+        if default_box is not None:
+            lines.append("DefaultBox=" + default_box)
+        if default_fido_box is not None:
+            lines.append("DefaultFidoBox=" + default_fido_box)
+        self.write_xpoint_cfg(lines)
+        self.write("xp/BOXEN.DB1", box_database(boxes))
+
     def minimal_files(self, ini_sections=None):
-        """The smallest set of own files a run needs: INI, DAT, CFG, SIG."""
+        """The smallest set of files a run needs: INI, DAT, CFG, SIG, and
+        CrossPoint's configuration with an empty box database."""
         self.write_ini(ini_sections)
         self.write_dat([])
         self.write_cfg([])
         self.write_sig([])
+        self.write_boxes([])
 
     # Reading results -------------------------------------------------------
 
@@ -137,6 +152,64 @@ class Tree:
         return proc.returncode, proc.stdout
 
 
+class Box:
+    """One box of CrossPoint's box database."""
+
+    def __init__(self, name, user="", file_name="", net_type=0, script=0, real_name="",
+                 point_name="", domain="", deleted=False):
+        self.name = name
+        self.user = user
+        self.file_name = file_name
+        self.net_type = net_type
+        self.script = script
+        self.real_name = real_name
+        self.point_name = point_name
+        self.domain = domain
+        self.deleted = deleted
+
+
+# The layout of the test box database: the fields the program reads with
+# others between them, in widths of our own choosing.
+BOX_FIELDS = [("BOXNAME", 21), ("PASSWORT", 21), ("USERNAME", 31), ("DATEINAME", 9),
+              ("NETZTYP", 1), ("REALNAME", 41), ("SCRIPT", 1), ("POINTNAME", 26),
+              ("DOMAIN", 61), ("BEMERKUNG", 31)]
+
+
+def box_database(boxes):
+    """The bytes of a BOXEN.DB1 holding the boxes."""
+    record_size = 1 + sum(width for _, width in BOX_FIELDS)
+    first = 64 + 32 * len(BOX_FIELDS)
+    header = bytearray(64)
+    header[0:4] = b"DB1\x1a"
+    struct.pack_into("<I", header, 4, len(boxes))
+    struct.pack_into("<HHH", header, 32, len(BOX_FIELDS) - 1, record_size, first)
+    out = bytearray(header)
+    for name, width in BOX_FIELDS:
+        desc = bytearray(32)
+        desc[0] = len(name)
+        desc[1:1 + len(name)] = name.encode("ascii")
+        struct.pack_into("<H", desc, 16, width)
+        out += desc
+    for box in boxes:
+        values = {"BOXNAME": box.name, "PASSWORT": "geheim", "USERNAME": box.user,
+                  "DATEINAME": box.file_name, "NETZTYP": box.net_type,
+                  "REALNAME": box.real_name, "SCRIPT": box.script,
+                  "POINTNAME": box.point_name, "DOMAIN": box.domain, "BEMERKUNG": ""}
+        record = bytearray([1 if box.deleted else 0])
+        for name, width in BOX_FIELDS:
+            value = values[name]
+            field = bytearray(width)
+            if isinstance(value, int):
+                field[0] = value
+            else:
+                data = cp437(value)[:width - 1]
+                field[0] = len(data)
+                field[1:1 + len(data)] = data
+            record += field
+        out += record
+    return bytes(out)
+
+
 def _ini_line(entry):
     if isinstance(entry, str):
         return entry
@@ -160,4 +233,12 @@ class Case(unittest.TestCase):
         want = cp437(expected) if isinstance(expected, str) else expected
         self.assertEqual(got.decode("cp437"), want.decode("cp437"))
         self.assertEqual(got, want)
+        self.assertEqual(got_code, code)
+
+    def assertOutputStarts(self, result, code, expected):
+        """Like assertOutput, for a console text that goes on with the output
+        of later steps of the run: only its beginning is compared."""
+        got_code, got = result
+        want = cp437(expected) if isinstance(expected, str) else expected
+        self.assertEqual(got[:len(want)].decode("cp437"), want.decode("cp437"))
         self.assertEqual(got_code, code)

@@ -33,15 +33,15 @@ class Summary(e2e.Case):
 
     def test_defaults(self):
         self.tree.minimal_files()
-        self.assertOutput(self.run_info(), 0, BANNER + summary(self.tree))
+        self.assertOutputStarts(self.run_info(), 0, BANNER + summary(self.tree))
 
     def test_quiet_hides_the_banner_but_not_the_summary(self):
         self.tree.minimal_files()
-        self.assertOutput(self.run_info("/Q"), 0, summary(self.tree))
+        self.assertOutputStarts(self.run_info("/Q"), 0, summary(self.tree))
 
     def test_info_from_the_ini_file(self):
         self.tree.minimal_files({"PREFERENCES": [("SW_INFO", "1")]})
-        self.assertOutput(self.tree.run("/Q"), 0, summary(self.tree))
+        self.assertOutputStarts(self.tree.run("/Q"), 0, summary(self.tree))
 
     def test_preferences(self):
         # Each case: INI preference lines, command-line switches, expected summary fields.
@@ -91,7 +91,7 @@ class Summary(e2e.Case):
             with self.subTest(prefs=prefs, args=args):
                 self.tree.minimal_files({"PREFERENCES": prefs})
                 banner = "" if "/Q" in args else BANNER
-                self.assertOutput(self.run_info(*args), 0, banner + summary(self.tree, **fields))
+                self.assertOutputStarts(self.run_info(*args), 0, banner + summary(self.tree, **fields))
 
     def test_reader_rules(self):
         # Each case: the raw INI lines (XP-PATH is always written by the case), expected fields.
@@ -122,14 +122,16 @@ class Summary(e2e.Case):
                 self.tree.write_dat([])
                 self.tree.write_cfg([])
                 self.tree.write_sig([])
-                self.assertOutput(self.run_info("/Q"), 0, summary(self.tree, **fields))
+                self.tree.write_boxes([])
+                self.assertOutputStarts(self.run_info("/Q"), 0, summary(self.tree, **fields))
 
     def test_own_file_names_from_the_ini_file(self):
         self.tree.write_ini({"FILES": [("DAT", "A.DAT"), ("CFG", "B.CFG"), ("SIG", "C.SIG")]})
         self.tree.write_dat([], name="A.DAT")
         self.tree.write_cfg([], name="B.CFG")
         self.tree.write_sig([], name="C.SIG")
-        self.assertOutput(self.run_info("/Q"), 0,
+        self.tree.write_boxes([])
+        self.assertOutputStarts(self.run_info("/Q"), 0,
                           summary(self.tree, dat="A.DAT", cfg="B.CFG", sig="C.SIG"))
 
     def test_file_names_resolve_without_regard_to_case(self):
@@ -137,16 +139,17 @@ class Summary(e2e.Case):
         self.tree.write_dat([], name="Jubilot.Dat")
         self.tree.write_cfg([], name="jubilot.cfg")
         self.tree.write_sig([], name="JUBILOT.sig")
+        self.tree.write_boxes([])
         # The summary names the files as the program spells them.
-        self.assertOutput(self.run_info("/Q"), 0, summary(self.tree))
+        self.assertOutputStarts(self.run_info("/Q"), 0, summary(self.tree))
 
     def test_other_ini_name_reads_the_ini_extension(self):
         self.tree.minimal_files()
         self.tree.write_ini({"PREFERENCES": [("REPORT", "Anders")]}, name="OTHER.INI")
         self.tree.write("prog/OTHER.CFG", "egal\r\n")
-        self.assertOutput(self.run_info("/Q", "/INI:C:\\TOOLS\\OTHER.CFG"), 0,
+        self.assertOutputStarts(self.run_info("/Q", "/INI:C:\\TOOLS\\OTHER.CFG"), 0,
                           summary(self.tree, ini="OTHER.CFG", board="/»Anders"))
-        self.assertOutput(self.run_info("/Q", "/INI:/somewhere/other.ini"), 0,
+        self.assertOutputStarts(self.run_info("/Q", "/INI:/somewhere/other.ini"), 0,
                           summary(self.tree, ini="other.ini", board="/»Anders"))
 
     def test_xp_environment_variable_is_the_fallback(self):
@@ -154,7 +157,8 @@ class Summary(e2e.Case):
         self.tree.write_dat([])
         self.tree.write_cfg([])
         self.tree.write_sig([])
-        self.assertOutput(self.run_info("/Q", env={"XP": self.tree.xp.rstrip("/")}), 0,
+        self.tree.write_boxes([])
+        self.assertOutputStarts(self.run_info("/Q", env={"XP": self.tree.xp.rstrip("/")}), 0,
                           summary(self.tree))
 
 
