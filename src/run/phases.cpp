@@ -12,7 +12,6 @@ void runGeneration() {}
 void cutLog() {}
 void writeReportMail() {}
 void writeCalendarMail() {}
-void showListings() {}
 void runFtnCheck() {}
 
 }  // namespace jubilot

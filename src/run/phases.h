@@ -19,7 +19,6 @@ void runGeneration();
 void cutLog();
 void writeReportMail();
 void writeCalendarMail();
-void showListings();
 void runFtnCheck();
 
 }  // namespace jubilot

@@ -4,6 +4,7 @@
 #include "data/cfg_file.h"
 #include "data/dat_file.h"
 #include "data/tables.h"
+#include "listing/listings.h"
 #include "output/server_boxes.h"
 #include "output/signature_file.h"
 #include "platform/console.h"

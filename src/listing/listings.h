@@ -1,0 +1,53 @@
+// The on-screen lists of coming dates: the verbose list (/V) and the compact
+// lists ordered by age (/AL) or by distance (/DL).
+//
+// A date is listed when its next occurrence lies from today (settings.today)
+// up to settings.listDays days ahead; an occurrence before today (a one-off
+// appointment that has passed) is never listed. The verbose list walks
+// servers, addresses and dates in their stored order and shows a heading for
+// each server and address that has a listed date, one line per listed date
+// and a count line. The compact list shows one line per listed date, ordered
+// through `listingEntries` and `insertListingEntry`.
+//
+// Every output line is followed by one pageStep with one line counter shared
+// by both lists; it starts at settings.pageLength, so that in page mode the
+// output begins after a key press on a fresh screen.
+//
+// The listing entries point at the texts of the server table, which must not
+// change while a listing is shown; `listingEntries` is empty again when
+// showListings returns. Nothing here ends the run (memory shortage leaves as
+// std::bad_alloc).
+#pragma once
+
+#include <cstdint>
+
+#include "calendar/date_value.h"
+#include "data/insertion.h"
+#include "data/records.h"
+#include "support/text.h"
+
+namespace jubilot {
+
+// Prints the verbose list when settings.verbose is on, then the compact list
+// when settings.listKind is not NoList; without either it prints nothing.
+void showListings();
+
+// Puts the entry into the table: at the front or the end (AtFront, AtEnd),
+// or by the key of the current list kind (age list: daysSince - daysUntil,
+// date list: daysUntil). Ascending puts it behind the leading run of entries
+// with a smaller key, so among equal keys the entry inserted later comes
+// first; Descending is the mirror image. Returns the stored entry.
+ListingEntry& insertListingEntry(ListingTable& table, ListingEntry entry, InsertMode mode);
+
+// True when a date whose next occurrence is `nextDate` belongs into the
+// listings of a run on `today` that shows `listDays` days ahead.
+bool isListed(DateValue nextDate, DateValue today, std::uint16_t listDays);
+
+// The line of the verbose list for one date entry whose next occurrence is
+// `daysUntil` days from today.
+Text verboseDateLine(const DateEntry& entry, std::int32_t daysUntil);
+
+// The line of the compact list for one entry.
+Text compactListingLine(const ListingEntry& entry);
+
+}  // namespace jubilot
