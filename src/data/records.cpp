@@ -1,9 +1,17 @@
 #include "data/records.h"
 
+#include <utility>
+
 #include "run/settings.h"
 #include "support/strings.h"
 
 namespace jubilot {
+
+TextKey::TextKey(Text text) : text_(std::move(text)) {
+  for (std::size_t i = 0; i < 16 && i < text_.size(); ++i) {
+    head_[i / 8] |= static_cast<std::uint64_t>(text_.byte(i)) << (8 * (7 - i % 8));
+  }
+}
 
 DateOrder::Key DateOrder::key(const DateEntry& entry) {
   return Key{entry.date, TextKey{entry.occasion}, entry.leadDays};

@@ -32,14 +32,35 @@ struct TextLine {
 };
 using TextList = std::list<TextLine>;
 
-// A text as a sort key: ordered byte by byte by code page 437 codes, a text
-// that begins a longer one before it (the order of Text, compared in blocks).
-struct TextKey {
-  Text text;
+// A text as a sort key, ordered as Text orders: byte by byte by code page
+// 437 codes, a text that begins a longer one before it. The first 16 bytes
+// are kept beside the text as two numbers, so that most comparisons in a
+// large table are decided without reading the text itself.
+class TextKey {
+ public:
+  TextKey() = default;
+  explicit TextKey(Text text);
+
+  const Text& text() const { return text_; }
+
   friend std::strong_ordering operator<=>(const TextKey& a, const TextKey& b) {
-    return a.text.view() <=> b.text.view();
+    if (a.head_[0] != b.head_[0]) {
+      return a.head_[0] <=> b.head_[0];
+    }
+    if (a.head_[1] != b.head_[1]) {
+      return a.head_[1] <=> b.head_[1];
+    }
+    return a.text_.view() <=> b.text_.view();
   }
-  friend bool operator==(const TextKey& a, const TextKey& b) { return a.text == b.text; }
+  friend bool operator==(const TextKey& a, const TextKey& b) { return a.text_ == b.text_; }
+
+ private:
+  // Bytes 0-7 and 8-15, the first byte highest, zeros past the end. Zeros
+  // past the end can make two heads equal where the texts differ (a text
+  // that ends against one that goes on with byte 0), never unequal in the
+  // wrong direction; equal heads fall back to the texts.
+  std::uint64_t head_[2] = {0, 0};
+  Text text_;
 };
 
 // One recurring or one-time date of an address.

@@ -88,6 +88,40 @@ TEST_F(TablesTest, ServersAreOrderedByFoldedName) {
   }
 }
 
+TEST_F(TablesTest, TextKeysOrderAsTheirTexts) {
+  using namespace std::string_literals;
+  // Pairs around the 8- and 16-byte heads, with byte 0, high codes and
+  // prefixes.
+  const std::vector<std::string> texts = {
+      "",
+      "A",
+      "A\0"s,
+      "A\0\0"s,
+      "A\0B"s,
+      "AB",
+      "ABCDEFGH",
+      "ABCDEFGH\0"s,
+      "ABCDEFGHI",
+      "ABCDEFGHIJKLMNOP",
+      "ABCDEFGHIJKLMNOP\0"s,
+      "ABCDEFGHIJKLMNOPQ",
+      "ABCDEFGHIJKLMNOPR",
+      "ABCDEFGHIJKLMNOQ",
+      "ABCDEFGH\x8E",
+      "\x8E",
+      "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF",
+      "a",
+  };
+  for (const std::string& a : texts) {
+    for (const std::string& b : texts) {
+      const Text ta(a);
+      const Text tb(b);
+      EXPECT_EQ(TextKey(ta) < TextKey(tb), ta < tb) << a << " / " << b;
+      EXPECT_EQ(TextKey(ta) == TextKey(tb), ta == tb) << a << " / " << b;
+    }
+  }
+}
+
 TEST_F(TablesTest, AddressesDescendingAndNewHighestGoesFirst) {
   AddressList list;
   for (const char* key : {"C", "A", "B"}) {
