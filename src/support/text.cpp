@@ -1,6 +1,7 @@
 #include "support/text.h"
 
 #include <algorithm>
+#include <compare>
 
 namespace jubilot {
 
@@ -25,13 +26,11 @@ void Text::insert(std::size_t pos, std::string_view s) {
 }
 
 std::strong_ordering operator<=>(const Text& a, const Text& b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a.byte(i) != b.byte(i)) {
-      return a.byte(i) <=> b.byte(i);
-    }
-  }
-  return a.size() <=> b.size();
+  // char_traits<char>::compare compares as unsigned char, which is the code
+  // page 437 order.
+  const int c = a.view().compare(b.view());
+  return c < 0 ? std::strong_ordering::less
+               : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
 }
 
 Text operator+(const Text& a, std::string_view b) {
