@@ -30,6 +30,9 @@ DAT = [
     "S:ALTBOX",
     "A:Otto@altbox.de",
     "D:GEBURTSTAG,01.06.1970,7",
+    "S:UUCPBOX",
+    "A:eva@example.com",
+    "D:GEBURTSTAG,15.01.1990,3",
 ]
 
 OCCASIONS = ["GEBURTSTAG", "NAMENSTAG", "HOCHZEIT", "TERMIN", "JUBILAEUM", "MUTTERTAG", "TAUFE"]
@@ -39,12 +42,14 @@ SERVER = {
     "Z": ["", "Server: ZBOX (jan) Netztyp: ZConnect"],
     "F": ["", "Server: FIDOBOX (Jan Berger) Netztyp: Fido"],
     "A": ["", "Server: ALTBOX () Netztyp: unbekannt"],
+    "U": ["", "Server: UUCPBOX (eva) Netztyp: UUCP/RFC"],
 }
 ADDRESS = {
     "anna": ["", "Adresse: Anna Meier@ZBOX (Anni)"],
     "bernd": ["", "Adresse: Bernd Adam@ZBOX"],
     "hans": ["", "Adresse: Hans Peter Mustermann@2:240/5789.12"],
     "otto": ["", "Adresse: Otto@altbox.de"],
+    "eva": ["", "Adresse: eva@example.com"],
 }
 DATE = {
     "aGEB": "     GEBURTSTAG  Mi 24.12.1980 » Do 24.12.2026 >>    46 J., noch     3 Tage.",
@@ -56,6 +61,7 @@ DATE = {
     "hMUT": "      MUTTERTAG     09.05.     » So 09.05.2027 >>           noch   139 Tage.",
     "hGEB": "     GEBURTSTAG  Mi 01.03.1950 » Mo 01.03.2027 >>    77 J., noch    70 Tage.",
     "oGEB": "     GEBURTSTAG  Mo 01.06.1970 » Di 01.06.2027 >>    57 J., noch   162 Tage.",
+    "uGEB": "     GEBURTSTAG  Mo 15.01.1990 » Fr 15.01.2027 >>    37 J., noch    25 Tage.",
 }
 # The lines of the compact lists.
 COMPACT = {
@@ -68,17 +74,19 @@ COMPACT = {
     "aGEB": "Anna Meier@ZBOX              : GEBURTSTAG   >Do 24.12.2026<    46J in     3 T.",
     "oGEB": "Otto@altbox.de               : GEBURTSTAG   >Di 01.06.2027<    57J in   162 T.",
     "hGEB": "Hans Peter Mustermann@2:240/»: GEBURTSTAG   >Mo 01.03.2027<    77J in    70 T.",
+    "uGEB": "eva@example.com              : GEBURTSTAG   >Fr 15.01.2027<    37J in    25 T.",
 }
 
 # The youngest first; dates without a year (negative ages) before all others.
-AGE_ORDER = ["aNAM", "hMUT", "bTER", "bNAM", "bJUB", "aHOC", "aGEB", "oGEB", "hGEB"]
+AGE_ORDER = ["aNAM", "hMUT", "bTER", "bNAM", "bJUB", "aHOC", "uGEB", "aGEB", "oGEB", "hGEB"]
 # Nearest first; of the two dates in 3 days the one read later comes first.
-DATE_ORDER = ["bNAM", "aGEB", "bJUB", "aHOC", "bTER", "hGEB", "hMUT", "oGEB", "aNAM"]
+DATE_ORDER = ["bNAM", "aGEB", "bJUB", "aHOC", "bTER", "uGEB", "hGEB", "hMUT", "oGEB", "aNAM"]
 
 # The DAT file as read: server, then its addresses, each with its dates.
 FILE_ORDER = [("Z", [("anna", ["aGEB", "aNAM", "aHOC"]), ("bernd", ["bTER", "bJUB", "bNAM"])]),
               ("F", [("hans", ["hMUT", "hGEB"])]),
-              ("A", [("otto", ["oGEB"])])]
+              ("A", [("otto", ["oGEB"])]),
+              ("U", [("eva", ["uGEB"])])]
 
 
 def verbose_lines(walk, counts):
@@ -106,7 +114,8 @@ class ListingCase(e2e.Case):
         self.tree.minimal_files()
         self.tree.write_boxes([e2e.Box("ZBOX", user="jan", file_name="ZBOX", net_type=2),
                                e2e.Box("FIDOBOX", user="Jan Berger", file_name="FIDOBOX",
-                                       net_type=30)],
+                                       net_type=30),
+                               e2e.Box("UUCPBOX", user="eva", file_name="UUCPBOX", net_type=40)],
                               default_box="ZBOX", default_fido_box="FIDOBOX")
         cfg = []
         for occasion in OCCASIONS:
@@ -132,7 +141,7 @@ class ListingCase(e2e.Case):
 
 class Lists(ListingCase):
     def test_verbose_list_in_file_order(self):
-        self.assertListing(self.tree.run("/Q", "/V"), text(verbose_lines(FILE_ORDER, (3, 4, 9))),
+        self.assertListing(self.tree.run("/Q", "/V"), text(verbose_lines(FILE_ORDER, (4, 5, 10))),
                            banner=True)
 
     def test_compact_lists(self):
@@ -142,7 +151,7 @@ class Lists(ListingCase):
 
     def test_verbose_list_then_compact_list(self):
         self.assertListing(self.tree.run("/Q", "/V", "/AL"),
-                           text(verbose_lines(FILE_ORDER, (3, 4, 9)) + compact_lines(AGE_ORDER)),
+                           text(verbose_lines(FILE_ORDER, (4, 5, 10)) + compact_lines(AGE_ORDER)),
                            banner=True)
 
     def test_sorted_data_file(self):
@@ -150,12 +159,15 @@ class Lists(ListingCase):
                      ("F", [("hans", ["hMUT", "hGEB"])]),
                      ("Z", [("anna", ["aNAM", "aGEB", "aHOC"]),
                             ("bernd", ["bTER", "bNAM", "bJUB"])])]
+        ascending.insert(2, ("U", [("eva", ["uGEB"])]))
         descending = [("Z", [("bernd", ["bJUB", "bNAM", "bTER"]),
                              ("anna", ["aHOC", "aGEB", "aNAM"])]),
+                      ("U", [("eva", ["uGEB"])]),
                       ("F", [("hans", ["hGEB", "hMUT"])]),
                       ("A", [("otto", ["oGEB"])])]
         by_last_name = [("A", [("otto", ["oGEB"])]),
                         ("F", [("hans", ["hMUT", "hGEB"])]),
+                        ("U", [("eva", ["uGEB"])]),
                         ("Z", [("bernd", ["bTER", "bNAM", "bJUB"]),
                                ("anna", ["aNAM", "aGEB", "aHOC"])])]
         # The compact list is ordered by its own key; only the two dates in 3
@@ -171,7 +183,7 @@ class Lists(ListingCase):
             with self.subTest(switches=switches):
                 self.assertListing(
                     self.tree.run("/Q", "/V", "/DL", *switches),
-                    text(verbose_lines(walk, (3, 4, 9)) + compact_lines(order)), banner=True)
+                    text(verbose_lines(walk, (4, 5, 10)) + compact_lines(order)), banner=True)
 
     def test_limit_of_seven_days_leaves_out_servers_without_listed_dates(self):
         walk = [("Z", [("anna", ["aGEB"]), ("bernd", ["bJUB", "bNAM"])])]
@@ -220,17 +232,20 @@ class Limits(ListingCase):
 
 class Paging(ListingCase):
     def test_pages_of_23_lines_after_a_first_key(self):
-        verbose = verbose_lines(FILE_ORDER, (3, 4, 9))
-        # The first step waits at once; the 23rd line after it (the empty line
-        # in front of Otto's address) fills the page. The compact list goes on
-        # with the same count and ends before the next full page.
-        expected = PAUSE + text(verbose[:23]) + PAUSE + text(verbose[23:]) + \
-            text(compact_lines(AGE_ORDER))
-        self.assertEqual(verbose[22:24], ["", "Adresse: Otto@altbox.de"])
-        self.assertListing(self.tree.run("/Q", "/V", "/AL", "/P", stdin=b"xy"), expected,
+        lines = verbose_lines(FILE_ORDER, (4, 5, 10)) + compact_lines(AGE_ORDER)
+        # The first step waits at once, then every 23rd line fills a page; the
+        # compact list goes on with the count of the verbose list.
+        expected = PAUSE
+        for number, line in enumerate(lines, start=1):
+            expected += line + "\n"
+            if number % 23 == 0:
+                expected += PAUSE
+        self.assertEqual(lines[22:24], ["", "Adresse: Otto@altbox.de"])
+        self.assertEqual(expected.count(PAUSE), 3)
+        self.assertListing(self.tree.run("/Q", "/V", "/AL", "/P", stdin=b"xyz"), expected,
                            banner=True)
 
     def test_batch_mode_never_waits(self):
         self.assertListing(self.tree.run("/Q", "/V", "/AL", "/P", "/B"),
-                           text(verbose_lines(FILE_ORDER, (3, 4, 9)) + compact_lines(AGE_ORDER)),
+                           text(verbose_lines(FILE_ORDER, (4, 5, 10)) + compact_lines(AGE_ORDER)),
                            banner=True)
