@@ -12,7 +12,7 @@ namespace jubilot {
 namespace {
 
 using testing::boxDbBytes;
-using testing::BoxDbSpec;
+using testing::BoxDbLayout;
 using testing::boxRecord;
 using testing::standardBoxFields;
 
@@ -38,11 +38,11 @@ std::vector<ReadBox> readAll(BoxDb& db) {
 }
 
 TEST(BoxDatabase, LoadsHeaderAndComputesFieldPositions) {
-  BoxDbSpec spec;
-  spec.fields = standardBoxFields();
-  spec.records = {boxRecord("ZBOX", "HMUSTER", "ZBOX", 2)};
+  BoxDbLayout layout;
+  layout.fields = standardBoxFields();
+  layout.records = {boxRecord("ZBOX", "HMUSTER", "ZBOX", 2)};
   BoxDb db;
-  ASSERT_EQ(loadBoxDb(db, boxDbBytes(spec)), BOX_DB_OK);
+  ASSERT_EQ(loadBoxDb(db, boxDbBytes(layout)), BOX_DB_OK);
   EXPECT_EQ(db.recordCount, 1u);
   ASSERT_EQ(db.fields.size(), 12u);
   EXPECT_EQ(db.recordSize, 1 + 4 + 24 + 10 + 40 + 12 + 2 + 33 + 50 + 1 + 30 + 70 + 7);
@@ -65,10 +65,10 @@ TEST(BoxDatabase, LoadsHeaderAndComputesFieldPositions) {
 }
 
 TEST(BoxDatabase, FindsFieldsByTheWholeNameAndTheLastDescriptorWins) {
-  BoxDbSpec spec;
-  spec.fields = {{"BOXNAME", 10}, {"BOXNAMEX", 5}, {"BOXNAME", 20}, {"Domain", 3}};
+  BoxDbLayout layout;
+  layout.fields = {{"BOXNAME", 10}, {"BOXNAMEX", 5}, {"BOXNAME", 20}, {"Domain", 3}};
   BoxDb db;
-  ASSERT_EQ(loadBoxDb(db, boxDbBytes(spec)), BOX_DB_OK);
+  ASSERT_EQ(loadBoxDb(db, boxDbBytes(layout)), BOX_DB_OK);
   const BoxDbField* box = findBoxField(db, "BOXNAME");
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->position, 16u);
@@ -80,29 +80,29 @@ TEST(BoxDatabase, FindsFieldsByTheWholeNameAndTheLastDescriptorWins) {
 }
 
 TEST(BoxDatabase, ReadsNPlusOneDescriptorsFromTheLowByteOfTheFieldCount) {
-  BoxDbSpec spec;
-  spec.fields = {{"A", 1}, {"B", 2}, {"C", 3}};
-  spec.fieldCountValue = 0x0101;  // low byte 1: descriptors A and B
+  BoxDbLayout layout;
+  layout.fields = {{"A", 1}, {"B", 2}, {"C", 3}};
+  layout.fieldCountValue = 0x0101;  // low byte 1: descriptors A and B
   BoxDb db;
-  ASSERT_EQ(loadBoxDb(db, boxDbBytes(spec)), BOX_DB_OK);
+  ASSERT_EQ(loadBoxDb(db, boxDbBytes(layout)), BOX_DB_OK);
   ASSERT_EQ(db.fields.size(), 2u);
   EXPECT_EQ(findBoxField(db, "C"), nullptr);
   EXPECT_EQ(findBoxField(db, "B")->position, 2u);
 }
 
 TEST(BoxDatabase, RejectsWrongIdentificationAndCutHeaders) {
-  BoxDbSpec good;
+  BoxDbLayout good;
   good.fields = standardBoxFields();
   const std::string bytes = boxDbBytes(good);
   struct Case {
     const char* what;
     std::string bytes;
   };
-  BoxDbSpec wrongId = good;
+  BoxDbLayout wrongId = good;
   wrongId.identification = std::string("DB2\x1A", 4);
-  BoxDbSpec noCtrlZ = good;
+  BoxDbLayout noCtrlZ = good;
   noCtrlZ.identification = "DB1 ";
-  BoxDbSpec lowerCase = good;
+  BoxDbLayout lowerCase = good;
   lowerCase.identification = std::string("db1\x1A", 4);
   const Case cases[] = {
       {"empty", ""},
@@ -129,10 +129,10 @@ TEST(BoxDatabase, OpensByCaseInsensitiveNameAndReportsMissingFiles) {
   EXPECT_EQ(openBoxDb(db, dir.file("BOXEN.DB1")), BOX_DB_NOT_FOUND);
   dir.makeDir("BOXEN.DB1");
   EXPECT_EQ(openBoxDb(db, dir.file("BOXEN.DB1")), BOX_DB_NOT_FOUND);
-  BoxDbSpec spec;
-  spec.fields = standardBoxFields();
-  spec.records = {boxRecord("ZBOX", "HM", "ZBOX", 2)};
-  dir.write("sub/boxen.db1", boxDbBytes(spec));
+  BoxDbLayout layout;
+  layout.fields = standardBoxFields();
+  layout.records = {boxRecord("ZBOX", "HM", "ZBOX", 2)};
+  dir.write("sub/boxen.db1", boxDbBytes(layout));
   ASSERT_EQ(openBoxDb(db, dir.file("SUB/BOXEN.DB1")), BOX_DB_OK);
   EXPECT_EQ(db.recordCount, 1u);
   closeBoxDb(db);
@@ -141,14 +141,14 @@ TEST(BoxDatabase, OpensByCaseInsensitiveNameAndReportsMissingFiles) {
 }
 
 TEST(BoxDatabase, ReadsRecordsInFileOrderWithDeletionMarks) {
-  BoxDbSpec spec;
-  spec.fields = standardBoxFields();
-  spec.records = {boxRecord("A", "u", "A", 2), boxRecord("B", "u", "B", 30),
+  BoxDbLayout layout;
+  layout.fields = standardBoxFields();
+  layout.records = {boxRecord("A", "u", "A", 2), boxRecord("B", "u", "B", 30),
                   boxRecord("C", "u", "C", 40)};
-  spec.records[1].deleted = true;
-  spec.firstRecordOffset = 64 + 12 * 32 + 17;  // a gap before the first record
+  layout.records[1].deleted = true;
+  layout.firstRecordOffset = 64 + 12 * 32 + 17;  // a gap before the first record
   BoxDb db;
-  ASSERT_EQ(loadBoxDb(db, boxDbBytes(spec)), BOX_DB_OK);
+  ASSERT_EQ(loadBoxDb(db, boxDbBytes(layout)), BOX_DB_OK);
   const auto boxes = readAll(db);
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].name, "A");
@@ -163,10 +163,10 @@ TEST(BoxDatabase, ReadsRecordsInFileOrderWithDeletionMarks) {
 }
 
 TEST(BoxDatabase, OnlyMarkOneMeansDeleted) {
-  BoxDbSpec spec;
-  spec.fields = standardBoxFields();
-  spec.records = {boxRecord("A", "u", "A", 2)};
-  std::string bytes = boxDbBytes(spec);
+  BoxDbLayout layout;
+  layout.fields = standardBoxFields();
+  layout.records = {boxRecord("A", "u", "A", 2)};
+  std::string bytes = boxDbBytes(layout);
   const std::size_t mark = 64 + 12 * 32;
   for (const int value : {0, 1, 2, 0xFF}) {
     bytes[mark] = static_cast<char>(value);
@@ -177,25 +177,25 @@ TEST(BoxDatabase, OnlyMarkOneMeansDeleted) {
 }
 
 TEST(BoxDatabase, ReadsExactlyTheHeadersRecordCountAndReportsAShortLastRecord) {
-  BoxDbSpec spec;
-  spec.fields = standardBoxFields();
+  BoxDbLayout layout;
+  layout.fields = standardBoxFields();
   for (const char* name : {"A", "B", "C", "D", "E"}) {
-    spec.records.push_back(boxRecord(name, "u", name, 2));
+    layout.records.push_back(boxRecord(name, "u", name, 2));
   }
-  spec.recordCount = 3;
+  layout.recordCount = 3;
   BoxDb db;
-  ASSERT_EQ(loadBoxDb(db, boxDbBytes(spec)), BOX_DB_OK);
+  ASSERT_EQ(loadBoxDb(db, boxDbBytes(layout)), BOX_DB_OK);
   auto boxes = readAll(db);
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[2].name, "C");
 
-  spec.recordCount = 0;
-  ASSERT_EQ(loadBoxDb(db, boxDbBytes(spec)), BOX_DB_OK);
+  layout.recordCount = 0;
+  ASSERT_EQ(loadBoxDb(db, boxDbBytes(layout)), BOX_DB_OK);
   EXPECT_TRUE(readAll(db).empty());
 
-  spec.recordCount = 7;  // two more than the file holds
-  spec.cutBytes = 10;    // and the fifth one cut short
-  ASSERT_EQ(loadBoxDb(db, boxDbBytes(spec)), BOX_DB_OK);
+  layout.recordCount = 7;  // two more than the file holds
+  layout.cutBytes = 10;    // and the fifth one cut short
+  ASSERT_EQ(loadBoxDb(db, boxDbBytes(layout)), BOX_DB_OK);
   boxes = readAll(db);
   ASSERT_EQ(boxes.size(), 7u);
   for (std::size_t i = 0; i < 4; ++i) {
@@ -209,11 +209,11 @@ TEST(BoxDatabase, ReadsExactlyTheHeadersRecordCountAndReportsAShortLastRecord) {
 }
 
 TEST(BoxDatabase, NeverReadsARecordLargerThanTheBuffer) {
-  BoxDbSpec spec;
-  spec.fields = {{"BOXNAME", 100}};
-  spec.records = {boxRecord("A", "u", "A", 2)};
+  BoxDbLayout layout;
+  layout.fields = {{"BOXNAME", 100}};
+  layout.records = {boxRecord("A", "u", "A", 2)};
   BoxDb db;
-  ASSERT_EQ(loadBoxDb(db, boxDbBytes(spec)), BOX_DB_OK);
+  ASSERT_EQ(loadBoxDb(db, boxDbBytes(layout)), BOX_DB_OK);
   std::vector<char> small(100, 'x');
   bool deleted = true;
   EXPECT_EQ(readBoxRecord(db, small, deleted), BOX_DB_BUFFER_TOO_SMALL);

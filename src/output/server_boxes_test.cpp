@@ -17,7 +17,7 @@ namespace jubilot {
 namespace {
 
 using testing::boxDbBytes;
-using testing::BoxDbSpec;
+using testing::BoxDbLayout;
 using testing::boxRecord;
 using testing::standardBoxFields;
 
@@ -64,7 +64,7 @@ class ServerBoxes : public ::testing::Test {
 
   void addServer(const char* name) { insertServer(servers, newServer(name), InsertMode::AtEnd); }
   void writeConfig(std::string_view text) const { dir.write("XPOINT2.CFG", text); }
-  void writeDb(const BoxDbSpec& spec) const { dir.write("BOXEN.DB1", boxDbBytes(spec)); }
+  void writeDb(const BoxDbLayout& layout) const { dir.write("BOXEN.DB1", boxDbBytes(layout)); }
 
   std::vector<const ServerRecord*> serverList() const {
     std::vector<const ServerRecord*> out;
@@ -95,14 +95,14 @@ TEST_F(ServerBoxes, CompletesEveryServerWhoseNameMatchesExactly) {
     addServer(name);
   }
   writeConfig("DefaultBox=ZBOX\r\nDefaultFidoBox=2:240/5\r\n");
-  BoxDbSpec spec;
-  spec.fields = standardBoxFields();
-  spec.records = {boxRecord("ZBOX", "HMUSTER", "ZBOX", 2, 4),
+  BoxDbLayout layout;
+  layout.fields = standardBoxFields();
+  layout.records = {boxRecord("ZBOX", "HMUSTER", "ZBOX", 2, 4),
                   boxRecord("UUBOX", "first", "UU1", 40), boxRecord("OLD", "gone", "OLD", 2),
                   boxRecord("2:240/5", "Hans Muster", "02400005", 30),
                   boxRecord("UUBOX", "second", "UU2", 40)};
-  spec.records[2].deleted = true;
-  writeDb(spec);
+  layout.records[2].deleted = true;
+  writeDb(layout);
 
   readServerBoxes();
 
@@ -140,10 +140,10 @@ TEST_F(ServerBoxes, DefaultBoxesThatNoRecordCompletes) {
   for (const Case& c : cases) {
     freeAllTables();
     writeConfig(c.config);
-    BoxDbSpec spec;
-    spec.fields = standardBoxFields();
-    spec.records = {boxRecord("zbox", "z", "Z", 2), boxRecord("fido", "f", "F", 30)};
-    writeDb(spec);
+    BoxDbLayout layout;
+    layout.fields = standardBoxFields();
+    layout.records = {boxRecord("zbox", "z", "Z", 2), boxRecord("fido", "f", "F", 30)};
+    writeDb(layout);
     readServerBoxes();
     ASSERT_TRUE(defaultBox.has_value()) << c.what;
     ASSERT_TRUE(defaultFidoBox.has_value()) << c.what;
@@ -157,10 +157,10 @@ TEST_F(ServerBoxes, DefaultBoxesThatNoRecordCompletes) {
 
 TEST_F(ServerBoxes, TheLocalUserNameComesFromTheFidoBoxOnlyWhenEmpty) {
   writeConfig("DefaultFidoBox=F\r\n");
-  BoxDbSpec spec;
-  spec.fields = standardBoxFields();
-  spec.records = {boxRecord("F", "Hans Muster", "F", 30)};
-  writeDb(spec);
+  BoxDbLayout layout;
+  layout.fields = standardBoxFields();
+  layout.records = {boxRecord("F", "Hans Muster", "F", 30)};
+  writeDb(layout);
   settings.userName = "Erika";
   readServerBoxes();
   EXPECT_EQ(settings.userName.str(), "Erika");
@@ -174,13 +174,13 @@ TEST_F(ServerBoxes, ReadsOnlyTheHeadersRecordCount) {
   addServer("C");
   addServer("D");
   writeConfig("");
-  BoxDbSpec spec;
-  spec.fields = standardBoxFields();
+  BoxDbLayout layout;
+  layout.fields = standardBoxFields();
   for (const char* name : {"A", "B", "C", "D", "E"}) {
-    spec.records.push_back(boxRecord(name, "u", name, 2));
+    layout.records.push_back(boxRecord(name, "u", name, 2));
   }
-  spec.recordCount = 3;
-  writeDb(spec);
+  layout.recordCount = 3;
+  writeDb(layout);
   readServerBoxes();
   auto list = serverList();
   expectBox(*list[0], written("C", "u", "C", 2));
@@ -188,8 +188,8 @@ TEST_F(ServerBoxes, ReadsOnlyTheHeadersRecordCount) {
 
   freeAllTables();
   addServer("A");
-  spec.recordCount = 0;
-  writeDb(spec);
+  layout.recordCount = 0;
+  writeDb(layout);
   readServerBoxes();
   expectBox(*serverList()[0], EMPTY);
 }
@@ -198,12 +198,12 @@ TEST_F(ServerBoxes, AShortLastRecordIsSkippedAndAHugeCountEndsAtTheFileEnd) {
   addServer("A");
   addServer("B");
   writeConfig("");
-  BoxDbSpec spec;
-  spec.fields = standardBoxFields();
-  spec.records = {boxRecord("A", "a", "A", 2), boxRecord("B", "b", "B", 2)};
-  spec.cutBytes = 1;  // B lacks its last byte
-  spec.recordCount = 0xFFFFFFFF;
-  writeDb(spec);
+  BoxDbLayout layout;
+  layout.fields = standardBoxFields();
+  layout.records = {boxRecord("A", "a", "A", 2), boxRecord("B", "b", "B", 2)};
+  layout.cutBytes = 1;  // B lacks its last byte
+  layout.recordCount = 0xFFFFFFFF;
+  writeDb(layout);
   readServerBoxes();
   const auto list = serverList();
   expectBox(*list[0], written("A", "a", "A", 2));
@@ -213,20 +213,20 @@ TEST_F(ServerBoxes, AShortLastRecordIsSkippedAndAHugeCountEndsAtTheFileEnd) {
 TEST_F(ServerBoxes, ReadsTheFieldsByNameWhateverTheLayout) {
   addServer("BOX");
   writeConfig("");
-  BoxDbSpec spec;
+  BoxDbLayout layout;
   // The eight in another order, a duplicate BOXNAME descriptor (the last
   // one counts) and a gap before the first record.
-  spec.fields = {{"SCRIPT", 3},    {"DOMAIN", 5},   {"BOXNAME", 9},   {"X", 0},
+  layout.fields = {{"SCRIPT", 3},    {"DOMAIN", 5},   {"BOXNAME", 9},   {"X", 0},
                  {"POINTNAME", 4}, {"REALNAME", 6}, {"DATEINAME", 9}, {"USERNAME", 8},
                  {"NETZTYP", 1},   {"BOXNAME", 4}};
-  testing::BoxRecordSpec record;
+  testing::BoxRecordLayout record;
   record.texts = {{"BOXNAME", "OLD"},  {"BOXNAME", "BOX"},   {"DOMAIN", ".d"},
                   {"POINTNAME", "pt"}, {"REALNAME", "Real"}, {"DATEINAME", "file"},
                   {"USERNAME", "user"}};
   record.numbers = {{"SCRIPT", 4}, {"NETZTYP", 40}};
-  spec.records = {record};
-  spec.firstRecordOffset = 64 + 10 * 32 + 100;
-  writeDb(spec);
+  layout.records = {record};
+  layout.firstRecordOffset = 64 + 10 * 32 + 100;
+  writeDb(layout);
   readServerBoxes();
   expectBox(*serverList()[0], {"user", "file", "Real", "pt", ".d", 40, 4});
 }
@@ -242,25 +242,25 @@ TEST_F(ServerBoxes, StopsWhenAFileIsMissingOrNotABoxDatabase) {
   EXPECT_EQ(stopCode(text), 1);
   EXPECT_EQ(text, "GetServ: Datei " + db + " nicht gefunden.\n");
 
-  BoxDbSpec spec;
-  spec.fields = standardBoxFields();
-  spec.identification = "DBF\x1A";
-  writeDb(spec);
+  BoxDbLayout layout;
+  layout.fields = standardBoxFields();
+  layout.identification = "DBF\x1A";
+  writeDb(layout);
   EXPECT_EQ(stopCode(text), 1);
   EXPECT_EQ(text, "GetServ: Datei " + db + " nicht gefunden.\n");
 
-  spec.identification = std::string("DB1\x1A", 4);
-  dir.write("BOXEN.DB1", boxDbBytes(spec).substr(0, 100));  // field table cut short
+  layout.identification = std::string("DB1\x1A", 4);
+  dir.write("BOXEN.DB1", boxDbBytes(layout).substr(0, 100));  // field table cut short
   EXPECT_EQ(stopCode(text), 1);
   EXPECT_EQ(text, "GetServ: Datei " + db + " nicht gefunden.\n");
 }
 
 TEST_F(ServerBoxes, MessagesNameThePathAsBuiltAndFilesAreFoundInAnyCase) {
   dir.write("xpoint2.cfg", "DefaultBox=ZBOX\r\n");
-  BoxDbSpec spec;
-  spec.fields = standardBoxFields();
-  spec.records = {boxRecord("ZBOX", "z", "Z", 2)};
-  dir.write("Boxen.Db1", boxDbBytes(spec));
+  BoxDbLayout layout;
+  layout.fields = standardBoxFields();
+  layout.records = {boxRecord("ZBOX", "z", "Z", 2)};
+  dir.write("Boxen.Db1", boxDbBytes(layout));
   readServerBoxes();
   expectBox(*defaultBox, written("ZBOX", "z", "Z", 2));
 }
@@ -270,13 +270,13 @@ TEST_F(ServerBoxes, StopsWhenADatabaseLacksOneOfTheEightFields) {
   std::string text;
   for (const char* missing : {"BOXNAME", "USERNAME", "DATEINAME", "REALNAME", "POINTNAME", "DOMAIN",
                               "NETZTYP", "SCRIPT"}) {
-    BoxDbSpec spec;
-    for (const testing::BoxFieldSpec& field : standardBoxFields()) {
+    BoxDbLayout layout;
+    for (const testing::BoxFieldLayout& field : standardBoxFields()) {
       // A near name does not stand in for the field.
-      spec.fields.push_back(
-          field.name == missing ? testing::BoxFieldSpec{field.name + "2", field.width} : field);
+      layout.fields.push_back(
+          field.name == missing ? testing::BoxFieldLayout{field.name + "2", field.width} : field);
     }
-    writeDb(spec);
+    writeDb(layout);
     EXPECT_EQ(stopCode(text), 1) << missing;
     EXPECT_EQ(text, "GetServ: Feld " + std::string(missing) + " fehlt in Datei " + dir.path() +
                         "BOXEN.DB1.\n");
@@ -289,22 +289,22 @@ TEST_F(ServerBoxes, StopsWhenRecordsDoNotFitTheBufferOrHoldTheFields) {
   const std::string message =
       "GetServ: Datei " + dir.path() + "BOXEN.DB1 hat ein ung\x81ltiges Format.\n";
 
-  BoxDbSpec spec;
-  spec.fields = standardBoxFields();
-  spec.fields.push_back({"GROSS", static_cast<std::uint16_t>(8192 - 1 - 283 + 1)});
-  spec.records = {boxRecord("A", "a", "A", 2)};
-  writeDb(spec);
+  BoxDbLayout layout;
+  layout.fields = standardBoxFields();
+  layout.fields.push_back({"GROSS", static_cast<std::uint16_t>(8192 - 1 - 283 + 1)});
+  layout.records = {boxRecord("A", "a", "A", 2)};
+  writeDb(layout);
   EXPECT_EQ(stopCode(text), 1);
   EXPECT_EQ(text, message);
 
-  spec.fields.back().width = 8192 - 1 - 283;  // exactly the buffer
-  writeDb(spec);
+  layout.fields.back().width = 8192 - 1 - 283;  // exactly the buffer
+  writeDb(layout);
   addServer("A");
   readServerBoxes();
   expectBox(*serverList()[0], written("A", "a", "A", 2));
 
   freeAllTables();
-  BoxDbSpec small;
+  BoxDbLayout small;
   small.fields = standardBoxFields();
   small.recordSize = 283;  // ZULETZT's last byte outside: harmless
   small.records = {boxRecord("A", "a", "A", 2)};

@@ -15,7 +15,7 @@ namespace jubilot::testing {
 // tree). Tests that read them skip when the folder is absent.
 inline constexpr const char* CROSSPOINT_FIXTURES = "/work/shared/fixtures/crosspoint/";
 
-struct BoxFieldSpec {
+struct BoxFieldLayout {
   std::string name;
   std::uint16_t width = 0;
 };
@@ -23,15 +23,15 @@ struct BoxFieldSpec {
 // One record. Each text is written as a counted string, each number as the
 // first byte of its field; a name given twice fills the next descriptor of
 // that name, so duplicate descriptors can hold different values.
-struct BoxRecordSpec {
+struct BoxRecordLayout {
   bool deleted = false;
   std::vector<std::pair<std::string, std::string>> texts;
   std::vector<std::pair<std::string, std::uint8_t>> numbers;
 };
 
-struct BoxDbSpec {
-  std::vector<BoxFieldSpec> fields;
-  std::vector<BoxRecordSpec> records;
+struct BoxDbLayout {
+  std::vector<BoxFieldLayout> fields;
+  std::vector<BoxRecordLayout> records;
   // Header values; by default those that fit the fields and records.
   std::optional<std::uint32_t> recordCount;
   std::optional<std::uint16_t> recordSize;
@@ -43,13 +43,13 @@ struct BoxDbSpec {
 
 // The eight fields the program reads, with other fields between them and
 // widths unlike CrossPoint's.
-std::vector<BoxFieldSpec> standardBoxFields();
+std::vector<BoxFieldLayout> standardBoxFields();
 
 // A record of standardBoxFields() for the box `name`.
-BoxRecordSpec boxRecord(const std::string& name, const std::string& user,
+BoxRecordLayout boxRecord(const std::string& name, const std::string& user,
                         const std::string& fileName, std::uint8_t netType, std::uint8_t script = 0);
 
 // The file content.
-std::string boxDbBytes(const BoxDbSpec& spec);
+std::string boxDbBytes(const BoxDbLayout& layout);
 
 }  // namespace jubilot::testing
