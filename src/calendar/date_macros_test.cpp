@@ -86,8 +86,11 @@ TEST(DateMacroTest, DaySeries) {
 }
 
 TEST(DateMacroTest, RepeatingSeriesEqualsStepByStep) {
-  const std::vector<DateValue> starts = {makeDate(1700, 3, 1), makeDate(1999, 12, 31),
-                                         makeDate(2024, 2, 29), makeDate(2026, 12, 20)};
+  // Also starts the calendar does not have: they step into real days first.
+  const std::vector<DateValue> starts = {
+      makeDate(1700, 3, 1),   makeDate(1999, 12, 31), makeDate(2024, 2, 29),
+      makeDate(2026, 12, 20), makeDate(222, 22, 2),   makeDate(1600, 2, 29),
+      makeDate(2026, 2, 31),  makeDate(2026, 0, 0),   makeDate(1582, 10, 10)};
   for (const DateValue start : starts) {
     for (const int count : {1, 2, 13, 366, 4000, 65535}) {
       DateValue expected = addDays(start, count);

@@ -81,12 +81,15 @@ void warn(const DatReader& r, std::string_view tail) {
 }
 
 // Runs `action`; when memory runs out, ends the run with exit code 6 and
-// `message` below the line being read.
+// `message` below the line being read. The tables read so far are given
+// back first: the run ends anyway, and the error block needs memory too.
 template <class Action>
 decltype(auto) guarded(DatReader& r, std::string_view message, Action&& action) {
   try {
     return action();
   } catch (const std::bad_alloc&) {
+    freeServers();
+    freeMacros();
     lineError(r.source, 6, message, ErrorLead::EmptyLines);
   }
 }

@@ -24,18 +24,20 @@
 // The first fault ends the run through lineError, led by two empty lines and
 // showing the line number and the line; the message is "Fehler in " + path
 // + a tail, with the exit code:
-//   4   "."                         syntax error (also most date macro errors,
-//                                   whose own tails are in date_macros.h)
-//   6   "DAT/SERV: Zu wenig Speicher.", "DAT/ADR: ...", "DAT/DAT: ...",
-//       "CFG: ..." (these without "Fehler in " + path)
-//   7   ": kein Servereintrag."     a record before the first server
-//   8   ": kein Adresseintrag."     no address, or a date under no address
-//   9   ": kein Dateneintrag."      unknown record under an address, a date
-//                                   record without occasion, date or lead days
-//   10  ": Datum ungültig."
-//                                   a plain date with other characters than
-//                                   digits and . - /, or not a real date
-//   11  ": kein Makroeintrag."      a macro without "$" name or value
+//   4   "."                       a syntax error; also the date macro errors,
+//                                 with their own tails (date_macros.h; 10 for
+//                                 a macro date with characters other than
+//                                 digits and . - /)
+//   7   ": kein Servereintrag."   a record before the first server
+//   8   ": kein Adresseintrag."   no address, or a date under no address
+//   9   ": kein Dateneintrag."    an unknown record under an address, or a
+//                                 date record without occasion, date or lead
+//   10  ": Datum ungültig."       a date with other characters than digits and
+//                                 . - /, or one the calendar does not have
+//   11  ": kein Makroeintrag."    a macro without "$" name or value
+// When memory runs out, the tables read so far are given back and the run
+// ends with exit code 6 and "DAT/SERV: Zu wenig Speicher.", "DAT/ADR: ...",
+// "DAT/DAT: ..." or "CFG: ..." (servers, addresses, dates, macros).
 // readDatFile also ends it with 100 when the file cannot be read.
 #pragma once
 

@@ -297,3 +297,59 @@ class Reading(DatCase):
                 self.tree.minimal_files()
                 self.tree.write_dat(self.FILE)
                 self.assertStartsWith(self.tree.run(*args), BANNER + READING + "MSADDMADSAD\n\n")
+
+
+class Memory(DatCase):
+    """The memory messages, with the address space of the run limited so that
+    the records of a large file do not fit. Where exactly memory runs out
+    depends on the machine, so the run is tried under several limits."""
+
+    LIMITS_MB = range(30, 200, 10)
+
+    def run_limited(self, limit_mb):
+        import resource
+        import subprocess
+
+        def limit():
+            size = limit_mb * 1024 * 1024
+            resource.setrlimit(resource.RLIMIT_AS, (size, size))
+
+        proc = subprocess.run([e2e.BINARY, "/Q"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              env={"PATH": "/usr/bin:/bin", "JUBILOT_DIR": self.tree.prog,
+                                   "LANG": "C", "LC_ALL": "C"},
+                              cwd=self.tree.root, preexec_fn=limit, timeout=120)
+        return proc.returncode, proc.stdout.decode("cp437"), proc.stderr
+
+    def check_message(self, lines, message):
+        import re
+        self.tree.minimal_files()
+        self.tree.write_dat(lines)
+        pattern = re.compile(r"\n\nFehler in Zeile \d+:\n(.*)\n\n%s\n\Z" % re.escape(message))
+        known = set(lines)
+        seen = []
+        for limit_mb in self.LIMITS_MB:
+            code, out, err = self.run_limited(limit_mb)
+            if b"Sanitizer" in err:
+                self.skipTest("a sanitizer build does not run with a limited address space")
+            # Whatever the limit, the run ends in order: no signal, no crash.
+            self.assertGreaterEqual(code, 0, out)
+            match = pattern.search(out)
+            if match:
+                self.assertEqual(code, 6)
+                self.assertIn(match.group(1), known)
+                return
+            seen.append((limit_mb, code, out[-80:]))
+        self.fail("no limit gave %r: %r" % (message, seen))
+
+    def test_servers(self):
+        self.check_message(["S:BOX%d" % i for i in range(300000)], "DAT/SERV: Zu wenig Speicher.")
+
+    def test_addresses(self):
+        self.check_message(["S:BOX"] + ["A:Name %d@2:240/%d,Alias" % (i, i)
+                                        for i in range(300000)],
+                           "DAT/ADR: Zu wenig Speicher.")
+
+    def test_dates(self):
+        self.check_message(HEAD + ["D:GEBURTSTAG,%d.%d.19%02d,7" % (1 + i % 28, 1 + i % 12, i % 100)
+                                   for i in range(300000)],
+                           "DAT/DAT: Zu wenig Speicher.")

@@ -1,0 +1,40 @@
+// Feeds arbitrary text to parseDate and the calendar functions that check
+// and use its result. None of them may fail; a date that isInvalidDate
+// accepts must have a weekday 1..7 and step forward and back to itself.
+//
+// The first two bytes choose the reference day (its day of the month is the
+// day of a text without digits); the rest is the date text.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "calendar/calendar.h"
+#include "calendar/date_value.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) {
+    return 0;
+  }
+  const unsigned seed = static_cast<unsigned>(data[0]) << 8 | data[1];
+  const jubilot::DateValue today =
+      jubilot::makeDate(1700 + seed % 500, 1 + (seed >> 9) % 12, 1 + seed % 28);
+  const std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const jubilot::DateValue date = jubilot::parseDate(text, today);
+  (void)jubilot::isDateText(text);
+  const unsigned weekday = jubilot::weekdayOf(date);
+  (void)jubilot::zodiacSign(date);
+  (void)jubilot::julianDayNumber(date);
+  if (!jubilot::isInvalidDate(date)) {
+    if (weekday < 1 || weekday > 7) {
+      __builtin_trap();
+    }
+    if (jubilot::hasYear(date)) {
+      const jubilot::DateValue later = jubilot::addDays(date, 1000);
+      if (jubilot::addDays(later, -1000) != date || jubilot::daysBetween(date, later) != 1000) {
+        __builtin_trap();
+      }
+    }
+  }
+  return 0;
+}
