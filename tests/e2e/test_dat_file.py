@@ -299,6 +299,35 @@ class Reading(DatCase):
                 self.assertStartsWith(self.tree.run(*args), BANNER + READING + "MSADDMADSAD\n\n")
 
 
+class NextDates(DatCase):
+    def test_plain_dates_in_the_date_list(self):
+        # The list shows each entry's next date, the years since its first
+        # date where that has a year, and the days until the next date.
+        self.tree.minimal_files()
+        self.tree.write_boxes([e2e.Box("ZBOX", user="eva", net_type=2)])
+        self.tree.write_dat(["S:ZBOX", "A:Eva@ZBOX",
+                             "D:HOCHZEIT,24.12.1980,0",
+                             "D:GEB,24.12.,0",
+                             "D:GEB,20.12.1990,0",
+                             "D:GEB,21.12.2000,0",
+                             "D:GEB,01-01-90,0",
+                             "D:NT,3/5,0"])
+        code, out = self.tree.run("/Q", "/DL")
+        self.assertEqual(code, 0)
+        listing = "".join(line + "\n" for line in [
+            "Eva@ZBOX                     : GEB          >Mo 21.12.2026<    26J in     0 T.",
+            "Eva@ZBOX                     : GEB          >Do 24.12.2026<        in     3 T.",
+            "Eva@ZBOX                     : HOCHZEIT     >Do 24.12.2026<    46J in     3 T.",
+            "Eva@ZBOX                     : GEB          >Fr 01.01.2027<    37J in    11 T.",
+            "Eva@ZBOX                     : NT           >Mo 03.05.2027<        in   133 T.",
+            "Eva@ZBOX                     : GEB          >Mo 20.12.2027<    37J in   364 T.",
+            "",
+            "6 Termine.",
+            "",
+        ])
+        self.assertEqual(out.decode("cp437")[-len(listing):], listing)
+
+
 class Memory(DatCase):
     """The memory messages, with the address space of the run limited so that
     the records of a large file do not fit. Where exactly memory runs out
