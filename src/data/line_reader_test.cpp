@@ -282,3 +282,23 @@ TEST_F(LineReader, ApplyMacroCutsAt255Bytes) {
 
 }  // namespace
 }  // namespace jubilot
+
+namespace jubilot {
+namespace {
+
+// Data files of more than 65535 lines keep their true line numbers in the
+// error block.
+TEST(LineReaderLongFile, ErrorBlockCountsPast65535Lines) {
+  resetSettings();
+  std::vector<Text> lines(70000, Text("# Kommentar"));
+  lines.push_back("kaputt");
+  LineSource file{std::move(lines), 0};
+  EXPECT_EQ(readDataLine(file), "kaputt");
+  testing::ScriptedConsole console;
+  EXPECT_THROW(lineError(file, 4, "Fehler in /p/X.DAT.", ErrorLead::Plain), platform::RunStopped);
+  EXPECT_EQ(console.output(), "Fehler in Zeile 70001:\nkaputt\n\nFehler in /p/X.DAT.\n");
+  resetSettings();
+}
+
+}  // namespace
+}  // namespace jubilot

@@ -58,7 +58,7 @@ struct RunState {
   std::uint16_t reportEvents = 0;
   std::uint16_t calendarEntries = 0;
   std::uint16_t signatureCount = 0;
-  std::uint16_t lineNumber = 0;
+  std::uint32_t lineNumber = 0;  // wider than a DOS word, so long files keep true line numbers
   Text lastLineText;
 };
 
