@@ -10,26 +10,33 @@
 namespace jubilot {
 namespace {
 
-constexpr unsigned MAX_WIDTH = 255;
+constexpr int MAX_WIDTH = 255;
 
 Text twoDigits(unsigned value) { return numberToText(value, 10, 2); }
 
-// A width of decimal digits only; larger values count as MAX_WIDTH.
-std::optional<unsigned> parseWidth(std::string_view text) {
-  if (text.empty()) {
+// A whole number: an optional sign, then decimal digits and nothing else.
+// Magnitudes above MAX_WIDTH count as MAX_WIDTH (no line can hold more).
+std::optional<int> parseWidth(std::string_view text) {
+  std::size_t pos = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    pos = 1;
+  }
+  if (pos == text.size()) {
     return std::nullopt;
   }
-  unsigned width = 0;
-  for (const char c : text) {
+  int width = 0;
+  for (; pos < text.size(); ++pos) {
+    const char c = text[pos];
     if (c < '0' || c > '9') {
       return std::nullopt;
     }
-    width = width * 10 + static_cast<unsigned>(c - '0');
+    width = width * 10 + (c - '0');
     if (width > MAX_WIDTH) {
       width = MAX_WIDTH;
     }
   }
-  return width;
+  return negative ? -width : width;
 }
 
 std::optional<DateValue> macroSource(const Text& source, const DollarMacroDates& dates) {
@@ -45,16 +52,24 @@ std::optional<DateValue> macroSource(const Text& source, const DollarMacroDates&
   return std::nullopt;
 }
 
-Text cutName(std::string_view name, unsigned width) { return Text(name.substr(0, width)); }
+// At least `width` digits; a width below 1 asks for no filling.
+Text filledNumber(unsigned value, int width) {
+  return numberToText(value, 10, width > 0 ? static_cast<unsigned>(width) : 0);
+}
+
+// At most `width` characters; a width below 1 leaves nothing.
+Text cutName(std::string_view name, int width) {
+  return width > 0 ? Text(name.substr(0, static_cast<std::size_t>(width))) : Text();
+}
 
 // The value of NAME for the date; empty when NAME is unknown or the date has
 // no such value.
-Text macroValue(const Text& name, DateValue date, unsigned width) {
+Text macroValue(const Text& name, DateValue date, int width) {
   if (name == "$$TAG") {
-    return numberToText(dayOf(date), 10, width);
+    return filledNumber(dayOf(date), width);
   }
   if (name == "$$MONAT") {
-    return numberToText(monthOf(date), 10, width);
+    return filledNumber(monthOf(date), width);
   }
   if (name == "$$MONATN") {
     return cutName(monthName(monthOf(date), Language::German), width);
@@ -66,7 +81,7 @@ Text macroValue(const Text& name, DateValue date, unsigned width) {
     return Text();  // year and weekday of a date without a year are unknown
   }
   if (name == "$$JAHR") {
-    return numberToText(yearOf(date), 10, width);
+    return filledNumber(yearOf(date), width);
   }
   if (name == "$$WTAG") {
     return cutName(weekdayName(weekdayOf(date), Language::German), width);
@@ -124,7 +139,7 @@ bool expandDollarMacro(Text& line, const DollarMacroDates& dates) {
     Text widthText = line.substr(comma + 1, close - comma - 1);
     trimBlanks(widthText);
     const std::optional<DateValue> date = macroSource(source, dates);
-    const std::optional<unsigned> width = parseWidth(widthText.view());
+    const std::optional<int> width = parseWidth(widthText.view());
     if (date && width) {
       value = macroValue(name, *date, *width);
     }

@@ -13,8 +13,9 @@
 //           of at least WIDTH digits, filled with "0"; "$$WTAG"/"$$WDAY" the
 //           German/English weekday name, "$$MONATN"/"$$MONTHN" the
 //           German/English month name, each cut to at most WIDTH characters.
-//   WIDTH:  decimal digits only; a width above 255 counts as 255 (no line
-//           can hold more).
+//   WIDTH:  a whole number, decimal digits with an optional sign; a
+//           magnitude above 255 counts as 255 (no line can hold more). A
+//           width below 1 fills no digits and leaves no name.
 // A macro that is malformed, names an unknown NAME or SOURCE, has a WIDTH
 // that is not a number, or yields an empty value keeps its text, but its
 // "$$" becomes "??" as a visible mark in the mail. A date without a year

@@ -149,7 +149,6 @@ TEST(DollarMacroTest, UnusableMacrosKeepTheirTextBehindTheMark) {
       {"$$TAG(%GESTERN,2)", "??TAG(%GESTERN,2)"},
       {"$$TAG(%TERMIN,x)", "??TAG(%TERMIN,x)"},
       {"$$TAG(%TERMIN,)", "??TAG(%TERMIN,)"},
-      {"$$TAG(%TERMIN,-1)", "??TAG(%TERMIN,-1)"},
       {"$$TAG(%TERMIN,2,3)", "??TAG(%TERMIN,2,3)"},
       {"$$WTAG(%TERMIN,0)", "??WTAG(%TERMIN,0)"},
       {"$$MONATN(%TERMIN,0)", "??MONATN(%TERMIN,0)"},
@@ -162,6 +161,28 @@ TEST(DollarMacroTest, UnusableMacrosKeepTheirTextBehindTheMark) {
       {"$$TAG%TERMIN,2)", "??TAG%TERMIN,2)"},
       {"$$TAG)%TERMIN,2(", "??TAG)%TERMIN,2("},
       {"$$TAG(", "??TAG("},
+  };
+  expectExpansions(cases);
+}
+
+// WIDTH is a whole number as every number of the templates and data files:
+// an optional sign before the digits. A negative minimum pads nothing, a
+// negative maximum leaves no name.
+TEST(DollarMacroTest, SignedWidths) {
+  const MacroCase cases[] = {
+      {"$$TAG(%TERMIN,+2)", "05"},
+      {"$$TAG(%TERMIN, +3 )", "005"},
+      {"$$TAG(%TERMIN,-1)", "5"},
+      {"$$JAHR(%HEUTE,-6)", "2026"},
+      {"$$MONAT(%DATUM,-0)", "5"},
+      {"$$MONATN(%TERMIN,+3)", "M\x84r"},
+      {"$$WTAG(%TERMIN,-1)", "??WTAG(%TERMIN,-1)"},
+      {"$$MONTHN(%TERMIN,-99999999999)", "??MONTHN(%TERMIN,-99999999999)"},
+      {"$$TAG(%TERMIN,+)", "??TAG(%TERMIN,+)"},
+      {"$$TAG(%TERMIN,-)", "??TAG(%TERMIN,-)"},
+      {"$$TAG(%TERMIN,- 2)", "??TAG(%TERMIN,- 2)"},
+      {"$$TAG(%TERMIN,+-2)", "??TAG(%TERMIN,+-2)"},
+      {"$$TAG(%TERMIN,2-)", "??TAG(%TERMIN,2-)"},
   };
   expectExpansions(cases);
 }
