@@ -11,6 +11,7 @@
 #include "run/settings.h"
 #include "support/strings.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/fresh_run.h"
 
 namespace jubilot {
 namespace {
@@ -26,17 +27,7 @@ constexpr DateValue dateOf(unsigned day, unsigned month, unsigned year) {
   return static_cast<DateValue>((year << 16) | (month << 8) | day);
 }
 
-class TablesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    resetSettings();
-    freeAllTables();
-  }
-  void TearDown() override {
-    freeAllTables();
-    resetSettings();
-  }
-};
+class TablesTest : public testing::FreshRunTest {};
 
 std::vector<std::string> serverNames(const ServerTable& table) {
   std::vector<std::string> names;

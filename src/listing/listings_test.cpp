@@ -11,6 +11,7 @@
 #include "data/tables.h"
 #include "run/settings.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/fresh_run.h"
 
 namespace jubilot {
 namespace {
@@ -44,16 +45,11 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 // Builds the server table in memory the way the DAT reader leaves it and
 // runs the listing against a captured console.
-class ListingTest : public ::testing::Test {
+class ListingTest : public testing::FreshRunTest {
  protected:
   void SetUp() override {
-    resetSettings();
-    freeAllTables();
+    FreshRunTest::SetUp();
     settings.today = TODAY;
-  }
-  void TearDown() override {
-    freeAllTables();
-    resetSettings();
   }
 
   static ServerRecord& server(std::string_view name, std::string_view user, std::uint8_t netType) {

@@ -12,6 +12,7 @@
 #include "tests/support/box_db_writer.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/fresh_run.h"
 
 namespace jubilot {
 namespace {
@@ -50,16 +51,11 @@ Expected written(const std::string& name, const std::string& user, const std::st
 const Expected EMPTY{"", "", "", "", "", 0, 0};
 const Expected EMPTY_FIDO{"", "", "", "", "", 30, 0};
 
-class ServerBoxes : public ::testing::Test {
+class ServerBoxes : public testing::FreshRunTest {
  protected:
   void SetUp() override {
-    resetSettings();
-    freeAllTables();
+    FreshRunTest::SetUp();
     settings.xpPath = dir.path();
-  }
-  void TearDown() override {
-    freeAllTables();
-    resetSettings();
   }
 
   void addServer(const char* name) { insertServer(servers, newServer(name), InsertMode::AtEnd); }
