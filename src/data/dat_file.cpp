@@ -11,6 +11,8 @@
 #include "data/line_reader.h"
 #include "data/records.h"
 #include "data/tables.h"
+#include "platform/files.h"
+#include "platform/stop.h"
 #include "run/settings.h"
 #include "support/console.h"
 #include "support/strings.h"
@@ -359,7 +361,12 @@ void parseDatLines(std::vector<Text> lines, std::string_view path) {
 void readDatFile() {
   beginReading();
   const Text path = settings.programDir + settings.datFileName;
-  LineSource source = openRequiredLines(path);
+  LineSource source;
+  // An /ADD: run needs no DAT file: the import creates it. Read as an empty
+  // file, so that the first import of a new installation can make it.
+  if (openLines(path, source) == platform::ReadStatus::NotFound && !settings.addMode) {
+    platform::readFailure(path);
+  }
   readRecords(source, path);
   closeLines(source);
   endReading();

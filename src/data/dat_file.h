@@ -38,7 +38,9 @@
 // When memory runs out, the tables read so far are given back and the run
 // ends with exit code 6 and "DAT/SERV: Zu wenig Speicher.", "DAT/ADR: ...",
 // "DAT/DAT: ..." or "CFG: ..." (servers, addresses, dates, macros).
-// readDatFile also ends it with 100 when the file cannot be read.
+// readDatFile also ends it with 100 when the file cannot be read, or is
+// missing outside an /ADD: run (the import creates the file, so there a
+// missing file reads as an empty one).
 #pragma once
 
 #include <string_view>

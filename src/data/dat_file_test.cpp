@@ -522,6 +522,30 @@ TEST_F(DatFile, ReadsTheFileInTheProgramDirectory) {
   EXPECT_EQ(show(servers.front().addresses.front().dates.front().nextDate), "1.2.2027");
 }
 
+TEST_F(DatFile, AMissingFileIsEmptyOnlyInAnImportRun) {
+  ScopedTempDir dir;
+  settings.programDir = dir.path();
+  settings.datFileName = "JUBILOT.DAT";
+  settings.quiet = false;
+  {
+    settings.addMode = true;
+    ScriptedConsole console;
+    readDatFile();
+    EXPECT_EQ(console.output(), "Daten werden eingelesen ...\n\n\n");
+    EXPECT_TRUE(servers.empty());
+  }
+  settings.addMode = false;
+  ScriptedConsole console;
+  try {
+    readDatFile();
+    ADD_FAILURE() << "the run went on";
+  } catch (const platform::RunStopped& stopped) {
+    EXPECT_EQ(stopped.exitCode, 100);
+  }
+  EXPECT_EQ(console.output(),
+            "Daten werden eingelesen ...\nFehler: Lesefehler bei " + dir.path() + "JUBILOT.DAT\n");
+}
+
 TEST_F(DatFile, MessagesNameTheFileAsBuilt) {
   ScopedTempDir dir;
   dir.write("JUBILOT.DAT", "A:x\n");

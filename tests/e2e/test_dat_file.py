@@ -291,6 +291,18 @@ class Reading(DatCase):
                               + READING + "SAD\n\n"
                               + "LOG-Haltezeit nach Einlesen der Daten: 65535 Tage.\n\n")
 
+    def test_import_without_dat_file_reads_it_as_empty(self):
+        # The import creates the DAT file, so an /ADD: run does not need one:
+        # when the reader runs all the same, a missing file is an empty one,
+        # and the run goes on instead of stopping with a read error.
+        self.tree.minimal_files()
+        self.tree.write("prog/MAIL.PUF", b"")
+        import os
+        os.remove(self.tree.prog + "JUBILOT.DAT")
+        code, out = self.tree.run("/B", "/ADD:" + self.tree.prog + "MAIL.PUF")
+        self.assertNotIn(b"Lesefehler", out)
+        self.assertOutputStarts((code, out), 0, BANNER + READING + "\n\n")
+
     def test_sorted_reading_accepts_the_same_file(self):
         for args in (["/S"], ["/S", "/SI"], ["/SL"]):
             with self.subTest(args=args):
