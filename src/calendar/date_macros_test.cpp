@@ -59,7 +59,8 @@ TEST(DateMacroTest, AppointmentIsTakenAsWrittenEvenWhenPast) {
       {"&TERMIN(3.5.2020)", TODAY, makeDate(2020, 5, 3), noYear(5, 3)},
       {"&TERMIN(24-12-95)", TODAY, makeDate(1995, 12, 24), noYear(12, 24)},
       {"&TERMIN(24/12/2030)", TODAY, makeDate(2030, 12, 24), noYear(12, 24)},
-      // 29 February comes back without a year; the reader refuses that origin.
+      // 29 February comes back without a year, a value no calendar check
+      // accepts; the reader then looks at the occurrence, which has the year.
       {"&TERMIN(29.02.2028)", TODAY, makeDate(2028, 2, 29), noYear(2, 29)},
   });
   EXPECT_TRUE(isInvalidDate(evaluateDateMacro("&TERMIN(29.02.2028)", TODAY).origin));

@@ -196,6 +196,15 @@ DateValue nextOccurrence(DateValue date, DateValue today) {
   return makeDate(yearOf(today) + 1, monthOf(date), dayOf(date));
 }
 
+// A date macro on 29 February keeps that day without a year as its origin,
+// which no calendar year check accepts. The day is real when the occurrence,
+// which carries the year, is: then the entry stands, so that a yearly macro
+// does not stop every run for the year before a leap day.
+bool isLeapDayOccurrence(DateValue origin, DateValue nextDate) {
+  return !hasYear(origin) && monthOf(origin) == 2 && dayOf(origin) == 29 &&
+         !isInvalidDate(nextDate);
+}
+
 void readDate(DatReader& r) {
   progress('D');
   const Text occasion = takeFirstField(r, 9, NO_DATE_TAIL);
@@ -232,7 +241,7 @@ void readDate(DatReader& r) {
   if (dateText.empty()) {
     fail(r, 9, NO_DATE_TAIL);
   }
-  if (isInvalidDate(date)) {
+  if (isInvalidDate(date) && !(isMacro && isLeapDayOccurrence(date, nextDate))) {
     fail(r, 10, INVALID_DATE_TAIL);
   }
   if (!takeSeparator(r.rest, ',')) {

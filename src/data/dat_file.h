@@ -33,7 +33,10 @@
 //   9   ": kein Dateneintrag."    an unknown record under an address, or a
 //                                 date record without occasion, date or lead
 //   10  ": Datum ungültig."       a date with other characters than digits and
-//                                 . - /, or one the calendar does not have
+//                                 . - /, or one the calendar does not have (a
+//                                 date macro falling on 29 February of a leap
+//                                 year is accepted, though its origin is that
+//                                 day without a year)
 //   11  ": kein Makroeintrag."    a macro without "$" name or value
 // When memory runs out, the tables read so far are given back and the run
 // ends with exit code 6 and "DAT/SERV: Zu wenig Speicher.", "DAT/ADR: ...",

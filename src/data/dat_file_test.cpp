@@ -217,6 +217,31 @@ TEST_F(DatFile, DateMacrosGiveOriginNextDateAndTheirText) {
   }
 }
 
+TEST_F(DatFile, DateMacrosMayFallOnALeapDay) {
+  // The origin is 29 February without a year, a day that only leap years
+  // have; the occurrence with its year is a real day, so the entry stands.
+  struct Case {
+    std::string_view field;
+    DateValue today;
+  };
+  const std::vector<Case> cases = {
+      {"&TERMIN(29.02.2028)", makeDate(2026, 12, 21)},
+      {"&OSTERN-47", makeDate(2027, 3, 1)},
+      {"&5DI2", makeDate(2028, 1, 10)},
+      {"&4DI2+7", makeDate(2027, 3, 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field));
+    freeAllTables();
+    settings.today = c.today;
+    EXPECT_EQ(read({"S:B", "A:a", "D:X," + Text(c.field) + ",1"}), "");
+    const DateEntry& entry = onlyDate();
+    EXPECT_EQ(show(entry.date), "29.2.-");
+    EXPECT_EQ(show(entry.nextDate), "29.2.2028");
+    EXPECT_EQ(entry.daysSince, -1);
+  }
+}
+
 TEST_F(DatFile, LeadDaysAreUnsignedSixteenBitAndRaiseTheLogHoldingTime) {
   struct Case {
     std::string_view lead;
@@ -466,10 +491,12 @@ TEST_F(DatFile, ErrorsShowTheLineAndStop) {
        ": Fehler im Datumsmakro: Parameterformat falsch"},
       {withHead({"D:X,&5SO3,7"}), 4, 3, "D:X,&5SO3,7",
        ": Fehler im Datumsmakro: Wochentag im Monat zu gro\xE1"},
-      {withHead({"D:X,&TERMIN(29.02.2028),7"}), 10, 3, "D:X,&TERMIN(29.02.2028),7",
+      // 29 February of a year without it.
+      {withHead({"D:X,&TERMIN(29.02.2027),7"}), 10, 3, "D:X,&TERMIN(29.02.2027),7",
        ": Datum ung\x81ltig."},
-      {withHead({"D:X,&TERMIN(29.02.2028)"}), 10, 3, "D:X,&TERMIN(29.02.2028)",
+      {withHead({"D:X,&TERMIN(29.02.2027)"}), 10, 3, "D:X,&TERMIN(29.02.2027)",
        ": Datum ung\x81ltig."},
+      {withHead({"D:X,&TERMIN(29.02.2028)"}), 4, 3, "D:X,&TERMIN(29.02.2028)", "."},
       // Macro records.
       {{"M:X=1"}, 11, 1, "M:X=1", ": kein Makroeintrag."},
       {{"M:$=1"}, 11, 1, "M:$=1", ": kein Makroeintrag."},

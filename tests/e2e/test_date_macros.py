@@ -40,3 +40,22 @@ class Examples(e2e.Case):
         # it is warned about and not listed as coming.
         self.assertIn(e2e.cp437("Warnung in Zeile 4:\nD:SERIE,&TAGE(100;1.1.2026),0\n"), out)
         self.assertIn(e2e.cp437(": Datum liegt in der Vergangenheit.\n"), out)
+
+    def test_occurrences_on_a_leap_day(self):
+        # On 1 March 2027 the next Shrove Tuesday (Easter minus 47 days) is
+        # 29 February 2028, as is the appointment: a real day, so the entries
+        # are read and listed like any other.
+        self.tree.minimal_files()
+        self.tree.write_boxes([e2e.Box("ZBOX", user="eva", net_type=2)])
+        self.tree.write_dat([
+            "S:ZBOX",
+            "A:Eva@ZBOX",
+            "D:FASTNACHT,&OSTERN-47,0",
+            "D:TERMIN,&TERMIN(29.02.2028),0",
+        ])
+        code, out = self.tree.run("/Q", "/DL", date="2027-03-01 12:00:00")
+        self.assertEqual(code, 0)
+        for name in ("FASTNACHT   ", "TERMIN      "):
+            self.assertIn(e2e.cp437("Eva@ZBOX                     : %s >Di 29.02.2028<"
+                                    "        in   365 T.\n" % name), out)
+        self.assertTrue(out.endswith(b"\n2 Termine.\n\n"), out)
