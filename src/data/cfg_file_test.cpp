@@ -8,6 +8,7 @@
 #include "data/tables.h"
 #include "platform/stop.h"
 #include "run/settings.h"
+#include "tests/support/fresh_run.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
 
@@ -44,17 +45,7 @@ std::vector<Expected> contents(const OccasionTable& table) {
   return result;
 }
 
-class CfgFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    resetSettings();
-    freeAllTables();
-  }
-  void TearDown() override {
-    freeAllTables();
-    resetSettings();
-  }
-};
+class CfgFile : public testing::FreshRunTest {};
 
 TEST_F(CfgFile, BlocksBecomeOccasionsInReverseFileOrder) {
   struct Case {

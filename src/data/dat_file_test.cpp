@@ -11,6 +11,7 @@
 #include "data/tables.h"
 #include "platform/stop.h"
 #include "run/settings.h"
+#include "tests/support/fresh_run.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
 
@@ -33,17 +34,12 @@ struct Stopped {
   std::string output;
 };
 
-class DatFile : public ::testing::Test {
+class DatFile : public testing::FreshRunTest {
  protected:
   void SetUp() override {
-    resetSettings();
-    freeAllTables();
+    FreshRunTest::SetUp();
     settings.today = makeDate(2026, 12, 21);
     settings.quiet = true;
-  }
-  void TearDown() override {
-    freeAllTables();
-    resetSettings();
   }
 
   // Reads the lines; gives the console output.

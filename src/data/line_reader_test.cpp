@@ -8,6 +8,7 @@
 #include "data/tables.h"
 #include "platform/stop.h"
 #include "run/settings.h"
+#include "tests/support/fresh_run.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
 
@@ -27,17 +28,7 @@ std::vector<std::string> texts(const TextList& list) {
   return result;
 }
 
-class LineReader : public ::testing::Test {
- protected:
-  void SetUp() override {
-    resetSettings();
-    freeAllTables();
-  }
-  void TearDown() override {
-    freeAllTables();
-    resetSettings();
-  }
-};
+class LineReader : public testing::FreshRunTest {};
 
 TEST_F(LineReader, OnlyCommentsAndBlankLinesGiveNothingAndCountEveryLine) {
   LineSource file = source({"# Kommentar", "", "   ", "\t", "  # auch", "#"});

@@ -10,8 +10,8 @@
 #include "platform/stop.h"
 #include "run/settings.h"
 #include "support/strings.h"
-#include "tests/support/scripted_console.h"
 #include "tests/support/fresh_run.h"
+#include "tests/support/scripted_console.h"
 
 namespace jubilot {
 namespace {

@@ -10,8 +10,8 @@
 #include "calendar/date_format.h"
 #include "data/tables.h"
 #include "run/settings.h"
-#include "tests/support/scripted_console.h"
 #include "tests/support/fresh_run.h"
+#include "tests/support/scripted_console.h"
 
 namespace jubilot {
 namespace {

@@ -10,9 +10,9 @@
 #include "platform/stop.h"
 #include "run/settings.h"
 #include "tests/support/box_db_writer.h"
+#include "tests/support/fresh_run.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
-#include "tests/support/fresh_run.h"
 
 namespace jubilot {
 namespace {

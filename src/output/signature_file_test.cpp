@@ -10,6 +10,7 @@
 #include "platform/stop.h"
 #include "platform/system.h"
 #include "run/settings.h"
+#include "tests/support/fresh_run.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
 
@@ -36,17 +37,7 @@ Blocks contents(const SignatureTable& table) {
   return result;
 }
 
-class SignatureFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    resetSettings();
-    freeAllTables();
-  }
-  void TearDown() override {
-    freeAllTables();
-    resetSettings();
-  }
-};
+class SignatureFile : public testing::FreshRunTest {};
 
 TEST_F(SignatureFile, BothFormsAndTheMarkerRules) {
   struct Case {
