@@ -1,0 +1,7 @@
+-*-
+Viele Gruesse
+Erika
+-*-
+Bis bald,
+Erika
+-*-
