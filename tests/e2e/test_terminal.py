@@ -31,7 +31,10 @@ def read_until(fd, needle, timeout=20):
 
 class Terminal(e2e.Case):
     def spawn(self, *args, rows=30):
-        master, slave = pty.openpty()
+        try:
+            master, slave = pty.openpty()
+        except OSError as error:
+            self.skipTest("no pseudo-terminal here: %s" % error)
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
         env = {"PATH": "/usr/bin:/bin", "JUBILOT_DIR": self.tree.prog, "LANG": "C",
                "ASAN_OPTIONS": "verify_asan_link_order=0"}
