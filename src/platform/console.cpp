@@ -113,26 +113,66 @@ bool moreInputWithin(int milliseconds) {
   return ::poll(&p, 1, milliseconds) > 0;
 }
 
-// Reads the rest of a UTF-8 sequence that began with `lead` and gives its
-// code page 437 code, or 0 when the character has none.
-int decodeUtf8Key(int lead) {
-  int extra = 0;
-  char32_t cp = 0;
+// A byte given back by the key decoder; it is the next one read.
+int heldByte = -1;
+
+KeyBytes standardInput() {
+  KeyBytes in;
+  in.next = [] {
+    if (heldByte >= 0) {
+      return std::exchange(heldByte, -1);
+    }
+    return readByte();
+  };
+  in.arrivesWithin = [](int milliseconds) {
+    return heldByte >= 0 || moreInputWithin(milliseconds);
+  };
+  in.unread = [](int byte) { heldByte = byte; };
+  return in;
+}
+
+// How long the decoder waits after an Escape for the rest of a sequence,
+// and at most between two bytes of one sequence. A terminal sends a
+// sequence in one piece; a key pressed by hand comes much later.
+constexpr int ESCAPE_WAIT_MS = 30;
+constexpr int SEQUENCE_GAP_MS = 10;
+
+bool isContinuation(int byte) { return byte >= 0 && (byte & 0xC0) == 0x80; }
+
+// Gives back a byte that belongs to the next key.
+void giveBack(const KeyBytes& in, int byte) {
+  if (byte >= 0) {
+    in.unread(byte);
+  }
+}
+
+// The number of continuation bytes that follow a UTF-8 lead byte; -1 for a
+// byte that cannot begin a character.
+int continuationCount(int lead) {
   if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    cp = static_cast<char32_t>(lead & 0x1F);
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    cp = static_cast<char32_t>(lead & 0x0F);
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    cp = static_cast<char32_t>(lead & 0x07);
-  } else {
+    return 1;
+  }
+  if ((lead & 0xF0) == 0xE0) {
+    return 2;
+  }
+  if ((lead & 0xF8) == 0xF0) {
+    return 3;
+  }
+  return -1;
+}
+
+// Reads the rest of a UTF-8 character that began with `lead` and gives its
+// code page 437 code, or 0 when it is broken or has none.
+int utf8Key(const KeyBytes& in, int lead) {
+  const int extra = continuationCount(lead);
+  if (extra < 0) {
     return 0;
   }
+  char32_t cp = static_cast<char32_t>(lead & (0x3F >> extra));
   for (int i = 0; i < extra; ++i) {
-    const int c = readByte();
-    if (c < 0 || (c & 0xC0) != 0x80) {
+    const int c = in.next();
+    if (!isContinuation(c)) {
+      giveBack(in, c);
       return 0;
     }
     cp = (cp << 6) | static_cast<char32_t>(c & 0x3F);
@@ -141,30 +181,64 @@ int decodeUtf8Key(int lead) {
   return code < 0 ? 0 : code;
 }
 
-int readKeyFromInput(bool raw) {
-  if (inputAtEnd) {
-    return 13;
+// The next byte of a sequence that is still arriving; -1 when none follows.
+int sequenceByte(const KeyBytes& in) {
+  return in.arrivesWithin(SEQUENCE_GAP_MS) ? in.next() : -1;
+}
+
+// After "Escape [": parameter and intermediate bytes up to one final byte.
+// The Linux console sends its first function keys as "Escape [ [" and a
+// letter.
+void skipControlSequence(const KeyBytes& in) {
+  int c = sequenceByte(in);
+  if (c == '[') {
+    sequenceByte(in);
+    return;
   }
-  const int c = readByte();
+  while (c >= 0x20 && c <= 0x3F) {
+    c = sequenceByte(in);
+  }
+  if (c < 0x40 || c > 0x7E) {
+    giveBack(in, c);
+  }
+}
+
+// A key that began with Escape: Escape alone, or a whole sequence.
+int escapeKey(const KeyBytes& in, bool utf8) {
+  if (!in.arrivesWithin(ESCAPE_WAIT_MS)) {
+    return 27;
+  }
+  const int c = in.next();
   if (c < 0) {
-    return 13;
+    return 27;
   }
-  if (c == '\n' || c == '\r') {
-    return 13;
+  if (c == 27) {
+    // Escape pressed twice: the second is a key of its own.
+    in.unread(c);
+    return 27;
   }
-  if (raw && c == 27 && moreInputWithin(30)) {
-    // A cursor or function key: swallow the rest of its escape sequence.
-    while (moreInputWithin(10)) {
-      if (readByte() < 0) {
+  if (c == '[') {
+    skipControlSequence(in);
+  } else if (c == 'O') {
+    sequenceByte(in);
+  } else if (utf8 && c >= 0x80) {
+    // Alt with a letter outside ASCII: its remaining bytes.
+    for (int i = continuationCount(c); i > 0; --i) {
+      const int b = sequenceByte(in);
+      if (!isContinuation(b)) {
+        giveBack(in, b);
         break;
       }
     }
-    return 0;
   }
-  if (c >= 0x80 && localeIsUtf8()) {
-    return decodeUtf8Key(c);
+  return 0;
+}
+
+int readKeyFromInput(bool terminal) {
+  if (inputAtEnd && heldByte < 0) {
+    return 13;
   }
-  return c;
+  return decodeKey(standardInput(), terminal, localeIsUtf8());
 }
 
 int readTerminalKey() {
@@ -211,6 +285,23 @@ void onSignal(int sig) {
 
 }  // namespace
 
+int decodeKey(const KeyBytes& in, bool terminal, bool utf8) {
+  const int c = in.next();
+  if (c < 0 || c == '\n' || c == '\r') {
+    return 13;
+  }
+  if (terminal && c == 27) {
+    return escapeKey(in, utf8);
+  }
+  if (terminal && c == 0x7F) {
+    return 8;
+  }
+  if (utf8 && c >= 0x80) {
+    return utf8Key(in, c);
+  }
+  return c;
+}
+
 std::string cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
@@ -250,7 +341,7 @@ ConsoleHooks terminalConsole() {
   hooks.write = writeTerminal;
   hooks.flush = flushOutput;
   hooks.readKey = readTerminalKey;
-  hooks.inputEnded = [] { return inputAtEnd; };
+  hooks.inputEnded = [] { return inputAtEnd && heldByte < 0; };
   hooks.screenRows = terminalRowCount;
   return hooks;
 }

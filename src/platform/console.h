@@ -41,6 +41,25 @@ int readConsoleKey();
 bool consoleInputEnded();
 int consoleRows();
 
+// Where the bytes of one key press come from. `next` waits for the next
+// byte (-1 at the end of the input); `arrivesWithin` tells whether a byte is
+// waiting or arrives within the given milliseconds; `unread` gives one byte
+// back, to be the next one read.
+struct KeyBytes {
+  std::function<int()> next;
+  std::function<bool(int)> arrivesWithin;
+  std::function<void(int)> unread;
+};
+
+// Reads the bytes of one key and gives its code page 437 code. Enter (CR or
+// LF) and the end of the input give 13. From a terminal, a key that sends an
+// escape sequence (cursor and function keys, Alt with a key) gives 0 and
+// takes only the bytes of its own sequence, so keys typed after it stay
+// keys; Escape alone gives 27, and the Backspace key (DEL, 7Fh) gives 8.
+// When `utf8`, a UTF-8 character gives its code page 437 code, 0 when it has
+// none; otherwise bytes stand for themselves.
+int decodeKey(const KeyBytes& in, bool terminal, bool utf8);
+
 // Converts code page 437 bytes to UTF-8 (bytes below 80h stay).
 std::string cp437ToUtf8(std::string_view bytes);
 // Code page 437 code of a Unicode code point, or -1 when it has none.

@@ -3,6 +3,7 @@ terminal's settings put back on every way out."""
 import fcntl
 import os
 import pty
+import resource
 import select
 import signal
 import struct
@@ -45,6 +46,7 @@ class Terminal(e2e.Case):
             for fd in (0, 1, 2):
                 os.dup2(slave, fd)
             os.close(master)
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
             os.execve(e2e.BINARY, [e2e.BINARY] + list(args), env)
         self.addCleanup(os.close, master)
         self.addCleanup(os.close, slave)
@@ -82,6 +84,33 @@ class Terminal(e2e.Case):
                 _, status = os.waitpid(pid, 0)
                 self.assertTrue(os.WIFSIGNALED(status))
                 self.assert_cooked(slave)
+
+    def wait_or_kill(self, pid, timeout=10):
+        """The exit code of the program, or None when it had to be killed."""
+        end = time.time() + timeout
+        while time.time() < end:
+            done, status = os.waitpid(pid, os.WNOHANG)
+            if done:
+                return os.waitstatus_to_exitcode(status)
+            time.sleep(0.05)
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        return None
+
+    def test_keys_typed_ahead_are_one_key_each(self):
+        # 12 rows give pages of 10 lines: the usage pauses three times. Three
+        # keys that send escape sequences, arriving together, answer all three.
+        self.tree.minimal_files()
+        pid, master, slave = self.spawn("/H", rows=12)
+        out = read_until(master, e2e.cp437(PROMPT))
+        time.sleep(0.3)
+        os.write(master, b"\x1b[A\x1b[15~\x1bOP")
+        out += read_until(master, b"alles anzeigen", timeout=5)
+        code = self.wait_or_kill(pid)
+        out += read_until(master, b"\x00", timeout=0.5)
+        self.assertEqual(out.count(e2e.cp437(PROMPT)), 3)
+        self.assertEqual(code, 0)
+        self.assert_cooked(slave)
 
     def test_terminal_is_restored_after_a_stop_behind_the_prompt(self):
         # The usage pauses, then the INI check stops the run with its message.
