@@ -365,6 +365,7 @@ void installSignalHandlers() {
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   std::signal(SIGHUP, onSignal);
+  std::signal(SIGQUIT, onSignal);
 }
 
 bool finishConsole() {

@@ -66,7 +66,8 @@ std::string cp437ToUtf8(std::string_view bytes);
 int unicodeToCp437(char32_t c);
 
 // Puts back the terminal's settings if a raw key read changed them, and
-// arranges that SIGINT and SIGTERM do the same before the program ends.
+// arranges that SIGINT, SIGQUIT, SIGTERM and SIGHUP do the same before the
+// program ends.
 void restoreTerminal();
 void installSignalHandlers();
 

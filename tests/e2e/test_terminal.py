@@ -75,7 +75,7 @@ class Terminal(e2e.Case):
 
     def test_terminal_is_restored_when_the_run_is_ended_by_a_signal(self):
         self.tree.minimal_files()
-        for sig in (signal.SIGTERM, signal.SIGINT):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGQUIT):
             with self.subTest(sig=sig):
                 pid, master, slave = self.spawn("/H", rows=25)
                 read_until(master, e2e.cp437(PROMPT))
