@@ -366,6 +366,9 @@ void installSignalHandlers() {
   std::signal(SIGTERM, onSignal);
   std::signal(SIGHUP, onSignal);
   std::signal(SIGQUIT, onSignal);
+  // A reader that closes our output pipe makes the write fail like a full
+  // disk (exit code 101) instead of killing the run mid-way.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool finishConsole() {

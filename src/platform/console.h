@@ -67,7 +67,7 @@ int unicodeToCp437(char32_t c);
 
 // Puts back the terminal's settings if a raw key read changed them, and
 // arranges that SIGINT, SIGQUIT, SIGTERM and SIGHUP do the same before the
-// program ends.
+// program ends. A closed output pipe is a failed write, not a signal.
 void restoreTerminal();
 void installSignalHandlers();
 

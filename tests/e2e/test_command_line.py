@@ -153,3 +153,19 @@ class Output(e2e.Case):
             proc = subprocess.run([e2e.BINARY, "/I"], stdout=full, stderr=subprocess.PIPE,
                                   env=env, timeout=60)
         self.assertEqual(proc.returncode, 101)
+
+    def test_a_console_pipe_closed_by_its_reader_ends_with_101(self):
+        # The write fails like any other; the program is not killed by SIGPIPE.
+        import os
+        import subprocess
+        self.tree.minimal_files()
+        env = {"PATH": "/usr/bin:/bin", "JUBILOT_DIR": self.tree.prog, "LANG": "C",
+               "ASAN_OPTIONS": "verify_asan_link_order=0"}
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            proc = subprocess.run([e2e.BINARY, "/H"], stdin=subprocess.DEVNULL, stdout=write_end,
+                                  stderr=subprocess.PIPE, env=env, timeout=60)
+        finally:
+            os.close(write_end)
+        self.assertEqual(proc.returncode, 101)
