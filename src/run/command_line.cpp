@@ -95,12 +95,6 @@ bool startsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
-// The part after the last "/" or "\" of a path.
-std::string_view fileNamePart(std::string_view path) {
-  const std::size_t cut = path.find_last_of("/\\");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
-
 void parseArgument(std::string_view argument, CommandLineFlags& flags) {
   const Text upper = upperCopy(argument);
   if (upper.size() < 2 || (upper[0] != '/' && upper[0] != '-')) {
@@ -124,7 +118,8 @@ void parseArgument(std::string_view argument, CommandLineFlags& flags) {
     return;
   }
   if (startsWith(sw, "INI:")) {
-    settings.iniFileName = fileNamePart(typed.substr(4));
+    const std::string_view path = typed.substr(4);
+    settings.iniFileName = path.substr(splitFileName(path).nameStart);
     return;
   }
   if (startsWith(sw, "D:")) {

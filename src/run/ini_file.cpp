@@ -79,13 +79,7 @@ IniStore parseIniLines(const std::vector<Text>& lines) {
 }
 
 Text iniReadName(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::size_t dot = path.rfind('.');
-  if (dot != std::string_view::npos && dot >= nameStart) {
-    path = path.substr(0, dot);
-  }
-  return Text(path) + ".ini";
+  return Text(path.substr(0, splitFileName(path).extensionStart)) + ".ini";
 }
 
 IniStore loadIni(std::string_view path) {

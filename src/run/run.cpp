@@ -33,21 +33,14 @@ void appendBannerLines(TextList& list) {
 }  // namespace
 
 std::vector<Text> calendarFrameLines() {
-  const std::string_view H = "\xCD";  // double horizontal
-  const std::string_view h = "\xC4";  // single horizontal
-  auto repeat = [](std::string_view s, int n) {
-    Text t;
-    for (int i = 0; i < n; ++i) {
-      t += s;
-    }
-    return t;
-  };
+  const char H = '\xCD';  // double horizontal
+  const char h = '\xC4';  // single horizontal
   return {
-      "\xC9" + repeat(H, 76) + "\xBB",
-      "\xBA" + repeat(" ", 27) + "Jubilot-Terminkalender" + repeat(" ", 27) + "\xBA",
-      "\xC7" + repeat(h, 16) + "\xC2" + repeat(h, 5) + "\xC2" + repeat(h, 53) + "\xB6",
-      "\xBA     Datum      \xB3Tage \xB3 Name, Anla\xE1" + repeat(" ", 41) + "\xBA",
-      "\xC7" + repeat(h, 16) + "\xC5" + repeat(h, 5) + "\xC5" + repeat(h, 53) + "\xB6",
+      "\xC9" + charString(H, 76) + "\xBB",
+      "\xBA" + charString(' ', 27) + "Jubilot-Terminkalender" + charString(' ', 27) + "\xBA",
+      "\xC7" + charString(h, 16) + "\xC2" + charString(h, 5) + "\xC2" + charString(h, 53) + "\xB6",
+      "\xBA     Datum      \xB3Tage \xB3 Name, Anla\xE1" + charString(' ', 41) + "\xBA",
+      "\xC7" + charString(h, 16) + "\xC5" + charString(h, 5) + "\xC5" + charString(h, 53) + "\xB6",
   };
 }
 

@@ -74,12 +74,7 @@ bool fileExists(std::string_view path) { return platform::fileExists(path); }
 bool directoryExists(std::string_view path) { return platform::directoryExists(path); }
 
 void varyFileName(Text& path) {
-  const std::size_t slash = path.view().find_last_of("/\\");
-  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-  std::size_t dot = path.view().rfind('.');
-  if (dot == std::string_view::npos || dot < nameStart) {
-    dot = path.size();
-  }
+  const auto [nameStart, dot] = splitFileName(path.view());
   if (dot == nameStart) {
     return;
   }

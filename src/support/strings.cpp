@@ -85,6 +85,14 @@ Text hexText(std::uint32_t value) { return numberToText(value, 16, 8); }
 
 Text charString(char c, std::size_t count) { return Text(count, c); }
 
+FileNameParts splitFileName(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = path.rfind('.');
+  const bool hasExtension = dot != std::string_view::npos && dot >= nameStart;
+  return {nameStart, hasExtension ? dot : path.size()};
+}
+
 std::int32_t takeInteger(Text& text) {
   trimBlanks(text);
   std::size_t pos = 0;

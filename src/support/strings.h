@@ -7,6 +7,7 @@
 // by which names are ordered and compared. Results keep at most 255 bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -35,6 +36,15 @@ Text hexText(std::uint16_t value);
 Text hexText(std::uint32_t value);
 // `count` copies of `c`.
 Text charString(char c, std::size_t count);
+
+// The parts of a path: the name begins after the last "/" or ""; the
+// extension is the name's last "." and what follows (it begins at the end
+// of the path when the name has no ".").
+struct FileNameParts {
+  std::size_t nameStart;
+  std::size_t extensionStart;
+};
+FileNameParts splitFileName(std::string_view path);
 
 // Trims the text, then reads and removes a leading "-" and the digits that
 // follow; returns the value (0 when there are no digits). The text keeps what

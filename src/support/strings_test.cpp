@@ -102,3 +102,31 @@ TEST(TakeInteger, ReadsALeadingNumberAndLeavesTheRest) {
 
 }  // namespace
 }  // namespace jubilot
+
+namespace jubilot {
+namespace {
+
+TEST(SplitFileName, NameAfterTheLastSeparatorExtensionAtItsLastDot) {
+  struct Case {
+    const char* path;
+    std::size_t nameStart;
+    std::size_t extensionStart;
+  };
+  const Case cases[] = {
+      {"/xp/AUTOEXEC/JUB00001.MSG", 13, 21},
+      {"C:\\TOOLS\\MY.INI", 9, 11},
+      {"/p.d/NOEXT", 5, 10},
+      {"a.b.c", 0, 3},
+      {"/xp/.MSG", 4, 4},
+      {"", 0, 0},
+      {"dir/", 4, 4},
+  };
+  for (const Case& c : cases) {
+    const FileNameParts parts = splitFileName(c.path);
+    EXPECT_EQ(parts.nameStart, c.nameStart) << c.path;
+    EXPECT_EQ(parts.extensionStart, c.extensionStart) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace jubilot
