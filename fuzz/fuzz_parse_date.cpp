@@ -11,14 +11,13 @@
 
 #include "calendar/calendar.h"
 #include "calendar/date_value.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) {
     return 0;
   }
-  const unsigned seed = static_cast<unsigned>(data[0]) << 8 | data[1];
-  const jubilot::DateValue today =
-      jubilot::makeDate(1700 + seed % 500, 1 + (seed >> 9) % 12, 1 + seed % 28);
+  const jubilot::DateValue today = jubilot::fuzz::referenceDay(data);
   const std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
   const jubilot::DateValue date = jubilot::parseDate(text, today);
   (void)jubilot::isDateText(text);

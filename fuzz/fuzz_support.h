@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "calendar/date_value.h"
 #include "data/tables.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -56,6 +57,13 @@ inline void startRun(std::string_view name, const std::uint8_t* data, std::size_
   platform::writeFileBytes(
       scratchDir() + std::string(name),
       std::string_view(reinterpret_cast<const char*>(data), size), platform::WriteMode::Create);
+}
+
+// The reference day chosen by the first two bytes of an input (at least
+// two): a day 1..28 of any month in the years 1700..2199.
+inline DateValue referenceDay(const std::uint8_t* data) {
+  const unsigned seed = static_cast<unsigned>(data[0]) << 8 | data[1];
+  return makeDate(1700 + seed % 500, 1 + (seed >> 9) % 12, 1 + seed % 28);
 }
 
 // Ends the process loudly when a property of the result does not hold.
