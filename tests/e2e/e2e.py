@@ -242,3 +242,13 @@ class Case(unittest.TestCase):
         want = cp437(expected) if isinstance(expected, str) else expected
         self.assertEqual(got[:len(want)].decode("cp437"), want.decode("cp437"))
         self.assertEqual(got_code, code)
+
+    def assertOutputEnds(self, result, code, expected):
+        """Like assertOutput, for a console text that the output of earlier
+        steps of the run precedes (a listing, the last output of a run): only
+        its end is compared."""
+        got_code, got = result
+        want = cp437(expected) if isinstance(expected, str) else expected
+        self.assertEqual(got[-len(want):].decode("cp437"), want.decode("cp437"))
+        self.assertEqual(got[-len(want):], want)
+        self.assertEqual(got_code, code)

@@ -322,8 +322,6 @@ class NextDates(DatCase):
                              "D:GEB,21.12.2000,0",
                              "D:GEB,01-01-90,0",
                              "D:NT,3/5,0"])
-        code, out = self.tree.run("/Q", "/DL")
-        self.assertEqual(code, 0)
         listing = "".join(line + "\n" for line in [
             "Eva@ZBOX                     : GEB          >Mo 21.12.2026<    26J in     0 T.",
             "Eva@ZBOX                     : GEB          >Do 24.12.2026<        in     3 T.",
@@ -335,7 +333,7 @@ class NextDates(DatCase):
             "6 Termine.",
             "",
         ])
-        self.assertEqual(out.decode("cp437")[-len(listing):], listing)
+        self.assertOutputEnds(self.tree.run("/Q", "/DL"), 0, listing)
 
 
 class Memory(DatCase):

@@ -20,7 +20,6 @@ class Examples(e2e.Case):
             "D:KARFREITAG,&ostern-2,0",
         ])
         code, out = self.tree.run("/Q", "/DL")
-        self.assertEqual(code, 0)
         listing = "".join(line + "\n" for line in [
             "",
             "Termine in kompakter Form:",
@@ -35,7 +34,7 @@ class Examples(e2e.Case):
             "6 Termine.",
             "",
         ])
-        self.assertEqual(out.decode("cp437")[-len(listing):], listing)
+        self.assertOutputEnds((code, out), 0, listing)
         # The series of 100 days from 1 January 2026 ended on 11 April 2026:
         # it is warned about and not listed as coming.
         self.assertIn(e2e.cp437("Warnung in Zeile 4:\nD:SERIE,&TAGE(100;1.1.2026),0\n"), out)

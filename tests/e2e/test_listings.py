@@ -127,16 +127,13 @@ class ListingCase(e2e.Case):
     def assertListing(self, result, expected, banner=False):
         """The run ended normally, its console text ends with the expected
         listing, and nothing of the listing was shown before it."""
-        code, out = result
-        got = out.decode("cp437")
-        self.assertEqual(got[-len(expected):], expected)
-        self.assertEqual(out[-len(expected):], e2e.cp437(expected))
+        self.assertOutputEnds(result, 0, expected)
+        got = result[1].decode("cp437")
         before = got[:-len(expected)]
         self.assertNotIn("Termine", before)
         self.assertNotIn("Weiter", before)
         if banner:
             self.assertEqual(got[:len(BANNER)], BANNER)
-        self.assertEqual(code, 0)
 
 
 class Lists(ListingCase):
