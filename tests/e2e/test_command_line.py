@@ -135,6 +135,15 @@ class AddParameter(e2e.Case):
         self.assertOutput(self.tree.run("/Q", "/add:Mail.Puf"), 13,
                           "Fehler /ADD: Pufferdatei Mail.Puf nicht gefunden.\n")
 
+    def test_an_existing_buffer_is_taken_as_typed_relative_to_the_current_directory(self):
+        self.tree.minimal_files()
+        self.tree.write("Mail.Puf", b"")
+        # The run goes on past the check (the buffer is found without regard
+        # to case, relative to where the program was started).
+        code, out = self.tree.run("/Q", "/ADD:mail.puf")
+        self.assertNotIn(b"Pufferdatei", out)
+        self.assertEqual(code, 0)
+
     def test_add_mode_does_not_need_the_dat_file(self):
         self.tree.write_ini()
         self.tree.write_cfg([])
