@@ -18,7 +18,7 @@
 #include "data/dat_file.h"
 #include "data/tables.h"
 #include "platform/console.h"
-#include "run/settings.h"
+#include "state/settings.h"
 #include "support/text.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "data/tables.h"
 #include "listing/listings.h"
 #include "platform/console.h"
-#include "run/settings.h"
+#include "state/settings.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "data/tables.h"
 #include "platform/console.h"
 #include "platform/stop.h"
-#include "run/settings.h"
+#include "state/settings.h"
 #include "support/text.h"
 
 namespace {

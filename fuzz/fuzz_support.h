@@ -15,7 +15,7 @@
 #include "data/tables.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "run/settings.h"
+#include "state/settings.h"
 
 namespace jubilot::fuzz {
 

@@ -4,7 +4,7 @@
 
 #include "data/line_reader.h"
 #include "data/tables.h"
-#include "run/settings.h"
+#include "state/settings.h"
 #include "support/strings.h"
 
 namespace jubilot {

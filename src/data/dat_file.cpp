@@ -13,7 +13,7 @@
 #include "data/tables.h"
 #include "platform/files.h"
 #include "platform/stop.h"
-#include "run/settings.h"
+#include "state/settings.h"
 #include "support/console.h"
 #include "support/strings.h"
 

@@ -10,7 +10,7 @@
 #include "calendar/date_value.h"
 #include "data/tables.h"
 #include "platform/stop.h"
-#include "run/settings.h"
+#include "state/settings.h"
 #include "tests/support/fresh_run.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"

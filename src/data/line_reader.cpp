@@ -4,7 +4,7 @@
 
 #include "data/tables.h"
 #include "platform/stop.h"
-#include "run/settings.h"
+#include "state/settings.h"
 #include "support/console.h"
 #include "support/strings.h"
 

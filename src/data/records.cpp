@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "run/settings.h"
+#include "state/settings.h"
 #include "support/strings.h"
 
 namespace jubilot {

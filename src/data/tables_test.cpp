@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/stop.h"
-#include "run/settings.h"
+#include "state/settings.h"
 #include "support/strings.h"
 #include "tests/support/fresh_run.h"
 #include "tests/support/scripted_console.h"

@@ -7,7 +7,7 @@
 #include "calendar/name_tables.h"
 #include "data/tables.h"
 #include "output/server_boxes.h"
-#include "run/settings.h"
+#include "state/settings.h"
 #include "support/console.h"
 #include "support/strings.h"
 

@@ -9,7 +9,7 @@
 #include "calendar/calendar.h"
 #include "calendar/date_format.h"
 #include "data/tables.h"
-#include "run/settings.h"
+#include "state/settings.h"
 #include "tests/support/fresh_run.h"
 #include "tests/support/scripted_console.h"
 

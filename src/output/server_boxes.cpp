@@ -10,7 +10,7 @@
 #include "data/tables.h"
 #include "output/box_database.h"
 #include "output/crosspoint_config.h"
-#include "run/settings.h"
+#include "state/settings.h"
 #include "support/console.h"
 
 namespace jubilot {

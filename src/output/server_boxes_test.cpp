@@ -8,7 +8,7 @@
 
 #include "data/tables.h"
 #include "platform/stop.h"
-#include "run/settings.h"
+#include "state/settings.h"
 #include "tests/support/box_db_writer.h"
 #include "tests/support/fresh_run.h"
 #include "tests/support/scoped_temp_dir.h"

@@ -8,7 +8,7 @@
 #include "data/line_reader.h"
 #include "data/tables.h"
 #include "platform/system.h"
-#include "run/settings.h"
+#include "state/settings.h"
 #include "support/strings.h"
 
 namespace jubilot {

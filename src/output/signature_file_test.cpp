@@ -9,7 +9,7 @@
 #include "data/tables.h"
 #include "platform/stop.h"
 #include "platform/system.h"
-#include "run/settings.h"
+#include "state/settings.h"
 #include "tests/support/fresh_run.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"

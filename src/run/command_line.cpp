@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "run/identity.h"
-#include "run/settings.h"
+#include "state/identity.h"
+#include "state/settings.h"
 #include "support/console.h"
 #include "support/strings.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/stop.h"
-#include "run/settings.h"
+#include "state/settings.h"
 #include "tests/support/scripted_console.h"
 
 namespace jubilot {

@@ -2,7 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/system.h"
-#include "run/settings.h"
+#include "state/settings.h"
 #include "support/console.h"
 #include "support/strings.h"
 #include "support/system_name.h"

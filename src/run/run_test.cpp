@@ -6,7 +6,7 @@
 
 #include "data/tables.h"
 #include "platform/stop.h"
-#include "run/settings.h"
+#include "state/settings.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
 

@@ -3,7 +3,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/system.h"
-#include "run/settings.h"
+#include "state/settings.h"
 #include "support/strings.h"
 
 namespace jubilot {

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "run/settings.h"
+#include "state/settings.h"
 #include "tests/support/scripted_console.h"
 
 namespace jubilot {

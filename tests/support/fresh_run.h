@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "data/tables.h"
-#include "run/settings.h"
+#include "state/settings.h"
 
 namespace jubilot::testing {
 
