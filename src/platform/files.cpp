@@ -103,7 +103,8 @@ void readAll(int fd, std::string_view path, std::string& bytes) {
   }
 }
 
-void writeAll(int fd, std::string_view path, std::string_view bytes) {
+// Writes all the bytes; false when a write fails (a full disk).
+bool writeFully(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -111,9 +112,16 @@ void writeAll(int fd, std::string_view path, std::string_view bytes) {
       continue;
     }
     if (n <= 0) {
-      writeFailure(path);
+      return false;
     }
     done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void writeAll(int fd, std::string_view path, std::string_view bytes) {
+  if (!writeFully(fd, bytes)) {
+    writeFailure(path);
   }
 }
 
@@ -229,6 +237,118 @@ void writeTextLines(std::string_view path, const std::vector<Text>& lines, Write
     file.writeLine(line.view());
   }
   file.close();
+}
+
+void appendFileBytes(std::string_view path, std::string_view bytes) {
+  const int fd = openForWriting(path, WriteMode::Append);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    writeFailure(path);
+  }
+  const off_t oldSize = st.st_size;
+  bool ok = writeFully(fd, bytes);
+  if (!ok) {
+    // Take back what did get written; the file is then as it was.
+    while (::ftruncate(fd, oldSize) != 0 && errno == EINTR) {
+    }
+  }
+  if (::close(fd) != 0) {
+    ok = false;
+  }
+  if (!ok) {
+    writeFailure(path);
+  }
+}
+
+bool createNewFile(std::string_view path, std::string_view bytes) {
+  const std::string real = resolvePath(path);
+  int fd;
+  do {
+    fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == EEXIST) {
+      return false;
+    }
+    writeFailure(path);
+  }
+  bool ok = writeFully(fd, bytes);
+  if (::close(fd) != 0) {
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(real.c_str());
+    writeFailure(path);
+  }
+  return true;
+}
+
+namespace {
+
+// Writes the bytes to a new file at `real` and flushes them to the disk;
+// false (with the partial file removed) on any failure.
+bool writeDurably(const std::string& real, std::string_view bytes) {
+  int fd;
+  do {
+    fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    return false;
+  }
+  bool ok = writeFully(fd, bytes);
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+  }
+  if (::close(fd) != 0) {
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(real.c_str());
+  }
+  return ok;
+}
+
+// Makes `to` a second name of the file `from` or, where the file system
+// has no hard links, a durable copy of it.
+bool keepBackup(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    return true;
+  }
+  if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP) {
+    return false;
+  }
+  const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  std::string bytes;
+  readAll(fd, from, bytes);
+  return writeDurably(to, bytes);
+}
+
+}  // namespace
+
+void replaceFile(std::string_view path, std::string_view bytes, std::string_view workPath,
+                 std::string_view backupPath) {
+  const std::string real = resolvePath(path);
+  const std::string work = resolvePath(workPath);
+  if (!writeDurably(work, bytes)) {
+    writeFailure(workPath);
+  }
+  const std::string backup = resolvePath(backupPath);
+  if (::unlink(backup.c_str()) != 0 && !isMissing(errno)) {
+    ::unlink(work.c_str());
+    writeFailure(backupPath);
+  }
+  if (existsExactly(real) && !keepBackup(real, backup)) {
+    ::unlink(work.c_str());
+    writeFailure(backupPath);
+  }
+  if (std::rename(work.c_str(), real.c_str()) != 0) {
+    ::unlink(work.c_str());
+    writeFailure(path);
+  }
 }
 
 void removeFile(std::string_view path) {

@@ -46,6 +46,27 @@ void writeTextLines(std::string_view path, const std::vector<Text>& lines, Write
 // Writes bytes as they stand.
 void writeFileBytes(std::string_view path, std::string_view bytes, WriteMode mode);
 
+// Appends the bytes to the file, creating it when it does not exist, as one
+// piece: when a write fails part-way (a full disk), the file is cut back to
+// the length it had before, so a reader never finds half of what was
+// appended; then the run stops with exit code 101.
+void appendFileBytes(std::string_view path, std::string_view bytes);
+
+// Creates the file, which must not exist yet, and writes the bytes. Gives
+// false and writes nothing when a file of that name (in any letter case)
+// exists. A failed write removes the partial file and stops with 101.
+bool createNewFile(std::string_view path, std::string_view bytes);
+
+// Gives the file at `path` the content `bytes` so that at every moment the
+// old or the new content stands complete under that name: the bytes go to
+// `workPath` and are flushed to the disk; `backupPath` is deleted and made
+// the old file again (a hard link, or a copy where links are not possible);
+// then the work file is renamed over `path` in one step. When any of this
+// fails, the work file is removed, `path` keeps its old content, and the run
+// stops with exit code 101. A missing file at `path` gets no backup.
+void replaceFile(std::string_view path, std::string_view bytes, std::string_view workPath,
+                 std::string_view backupPath);
+
 // Deletes the file; a missing file is not an error.
 void removeFile(std::string_view path);
 // Renames `from` to `to`, replacing an existing `to`.

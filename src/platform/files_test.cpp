@@ -1,6 +1,9 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "platform/stop.h"
 #include "tests/support/scoped_temp_dir.h"
@@ -144,6 +147,120 @@ TEST(RenameAndRemove, WorkThroughCaseResolution) {
   removeFile(dir.file("DATA.DAT"));
   EXPECT_FALSE(dir.exists("data.dat"));
   removeFile(dir.file("DATA.DAT"));  // missing: no error
+}
+
+// While it lives, no file of this process can grow beyond `bytes`: a write
+// past that fails as on a full disk (EFBIG; the signal it would raise is
+// ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*previousHandler_)(int) = nullptr;
+};
+
+int stopCode(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunStopped& stopped) {
+    return stopped.exitCode;
+  }
+  return 0;
+}
+
+TEST(AppendFileBytes, AppendsAndCreates) {
+  ScopedTempDir dir;
+  appendFileBytes(dir.file("Box.ips"), "eins\r\n");
+  appendFileBytes(dir.file("BOX.IPS"), "zwei\r\n");
+  EXPECT_EQ(dir.read("Box.ips"), "eins\r\nzwei\r\n");
+  EXPECT_FALSE(dir.exists("BOX.IPS"));
+}
+
+TEST(AppendFileBytes, AWriteThatFailsHalfWayLeavesTheOldContent) {
+  ScopedTempDir dir;
+  dir.write("BOX.IPS", std::string(100, 'a'));
+  ScriptedConsole console;
+  {
+    FileSizeLimit limit(150);
+    EXPECT_EQ(stopCode([&] { appendFileBytes(dir.file("BOX.IPS"), std::string(100, 'b')); }),
+              101);
+  }
+  EXPECT_EQ(dir.read("BOX.IPS"), std::string(100, 'a'));
+  EXPECT_EQ(console.output(), "Fehler: Schreibfehler bei " + dir.file("BOX.IPS") + "\n");
+}
+
+TEST(CreateNewFile, RefusesAnExistingNameInAnyCaseAndRemovesAHalfFile) {
+  ScopedTempDir dir;
+  dir.write("jub00001.msg", "old");
+  EXPECT_FALSE(createNewFile(dir.file("JUB00001.MSG"), "new"));
+  EXPECT_EQ(dir.read("jub00001.msg"), "old");
+  EXPECT_TRUE(createNewFile(dir.file("JUB00002.MSG"), "new"));
+  EXPECT_EQ(dir.read("JUB00002.MSG"), "new");
+
+  ScriptedConsole console;
+  {
+    FileSizeLimit limit(10);
+    EXPECT_EQ(stopCode([&] { createNewFile(dir.file("JUB00003.MSG"), std::string(50, 'x')); }),
+              101);
+  }
+  EXPECT_FALSE(dir.exists("JUB00003.MSG"));
+  EXPECT_EQ(console.output(), "Fehler: Schreibfehler bei " + dir.file("JUB00003.MSG") + "\n");
+}
+
+TEST(ReplaceFile, KeepsTheOldFileAsBackupAndLeavesNoWorkFile) {
+  ScopedTempDir dir;
+  dir.write("Jubilot.log", "old\r\n");
+  dir.write("JUBILLOG.BAK", "older\r\n");
+  replaceFile(dir.file("JUBILOT.LOG"), "new\r\n", dir.file("JUBILTMP.$$$"),
+              dir.file("JUBILLOG.BAK"));
+  EXPECT_EQ(dir.read("Jubilot.log"), "new\r\n");
+  EXPECT_EQ(dir.read("JUBILLOG.BAK"), "old\r\n");
+  EXPECT_FALSE(dir.exists("JUBILTMP.$$$"));
+  EXPECT_FALSE(dir.exists("JUBILOT.LOG"));
+}
+
+TEST(ReplaceFile, AFailedWriteKeepsTheOldFileWholeAndRemovesTheWorkFile) {
+  ScopedTempDir dir;
+  dir.write("JUBILOT.LOG", "old\r\n");
+  ScriptedConsole console;
+  {
+    FileSizeLimit limit(20);
+    EXPECT_EQ(stopCode([&] {
+                replaceFile(dir.file("JUBILOT.LOG"), std::string(100, 'n'),
+                            dir.file("JUBILTMP.$$$"), dir.file("JUBILLOG.BAK"));
+              }),
+              101);
+  }
+  EXPECT_EQ(dir.read("JUBILOT.LOG"), "old\r\n");
+  EXPECT_FALSE(dir.exists("JUBILTMP.$$$"));
+  EXPECT_EQ(console.output(), "Fehler: Schreibfehler bei " + dir.file("JUBILTMP.$$$") + "\n");
+}
+
+TEST(ReplaceFile, ABackupThatCannotBeMadeStopsBeforeTheFileIsTouched) {
+  ScopedTempDir dir;
+  dir.write("JUBILOT.LOG", "old\r\n");
+  dir.makeDir("JUBILLOG.BAK");
+  dir.write("JUBILLOG.BAK/x", "in the way");
+  ScriptedConsole console;
+  EXPECT_EQ(stopCode([&] {
+              replaceFile(dir.file("JUBILOT.LOG"), "new\r\n", dir.file("JUBILTMP.$$$"),
+                          dir.file("JUBILLOG.BAK"));
+            }),
+            101);
+  EXPECT_EQ(dir.read("JUBILOT.LOG"), "old\r\n");
+  EXPECT_FALSE(dir.exists("JUBILTMP.$$$"));
 }
 
 }  // namespace
