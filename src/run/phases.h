@@ -7,18 +7,10 @@
 namespace jubilot {
 
 void checkHistory();
-// Reads the log; `atFront` puts each entry at the front of the table (the
-// first reading), otherwise entries stay in file order. True when the log
-// file was there.
-bool readLog(bool atFront);
 void giveInstallNotice();
 void importBuffer();
 void removeRedundancies();
 void compactDatFile();
-void runGeneration();
-void cutLog();
-void writeReportMail();
-void writeCalendarMail();
 void runFtnCheck();
 
 }  // namespace jubilot

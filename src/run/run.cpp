@@ -5,6 +5,8 @@
 #include "data/dat_file.h"
 #include "data/tables.h"
 #include "listing/listings.h"
+#include "output/generation.h"
+#include "output/log_file.h"
 #include "output/server_boxes.h"
 #include "output/signature_file.h"
 #include "platform/console.h"
@@ -101,7 +103,7 @@ void runMainSequence() {
     settings.userName = "SysOp";
   }
   if (!settings.addMode || !runState.versionKnown) {
-    readLog(true);
+    readLog(InsertMode::AtFront);
     readSignatures();
   }
   if (!runState.versionKnown) {
@@ -121,7 +123,7 @@ void runMainSequence() {
   }
   if (!settings.addMode && settings.logKeepDays > 0) {
     freeLogEntries();
-    if (readLog(false)) {
+    if (readLog(InsertMode::AtEnd)) {
       cutLog();
     }
   }

@@ -1,0 +1,1 @@
+#include "compose/compose_mail.h"
