@@ -1,1 +1,279 @@
 #include "compose/template.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "calendar/calendar.h"
+#include "calendar/date_format.h"
+#include "calendar/name_tables.h"
+#include "compose/banner.h"
+#include "data/tables.h"
+#include "output/server_boxes.h"
+#include "output/signature_file.h"
+#include "platform/files.h"
+#include "state/identity.h"
+#include "state/settings.h"
+#include "support/console.h"
+#include "support/strings.h"
+
+namespace jubilot {
+namespace {
+
+constexpr std::string_view INCLUDE_NAME = "$INCLUDE";
+constexpr std::string_view INCLUDE_MISSING = " *** $INCLUDE: Datei nicht gefunden ***";
+constexpr std::string_view INCLUDE_NESTED = " *** $INCLUDE: Rekursionsfehler ***";
+constexpr std::string_view INCLUDE_WARNING = "WARNUNG: ";
+constexpr std::string_view WEEKDAY_UNKNOWN = "(Wochentag unbekannt)";
+constexpr std::string_view TEAR_LINE_START = "--- ";
+constexpr std::string_view ORIGIN_START = " * Origin: ";
+
+// Replaces every occurrence of `name` from the left by `value`. The search
+// goes on behind the inserted value, so the value is never scanned for the
+// name again; after a removal it goes on where a name could now be formed
+// from the text on both sides. When `value` is empty, one character of
+// `dropAfter` directly behind the name goes with it.
+void replaceName(Text& line, std::string_view name, std::string_view value,
+                 std::string_view dropAfter = {}) {
+  std::size_t pos = line.find(name);
+  while (pos != Text::npos) {
+    std::size_t length = name.size();
+    if (value.empty() && pos + length < line.size() &&
+        dropAfter.find(line[pos + length]) != std::string_view::npos) {
+      ++length;
+    }
+    line.erase(pos, length);
+    line.insert(pos, value);
+    std::size_t resume = pos + value.size();
+    if (value.empty()) {
+      resume = pos >= name.size() - 1 ? pos - (name.size() - 1) : 0;
+    }
+    pos = line.find(name, resume);
+  }
+}
+
+// The German weekday name of the date, at most `length` characters; a date
+// without a year has no weekday.
+Text weekdayText(DateValue date, std::size_t length) {
+  if (!hasYear(date)) {
+    return Text(WEEKDAY_UNKNOWN);
+  }
+  return Text(weekdayName(weekdayOf(date), Language::German).substr(0, length));
+}
+
+// One replacement step: a variable name and its value for a mail. A value
+// of none removes the name together with one of `dropAfter` behind it.
+struct VariableStep {
+  std::string_view name;
+  std::function<std::optional<Text>(const MailContext&)> value;
+  std::string_view dropAfter;
+};
+
+std::optional<Text> yearsText(const MailContext& c) {
+  if (c.dayCount == -1) {
+    return std::nullopt;
+  }
+  return Text(std::to_string(c.dayCount / 365));
+}
+
+const std::vector<VariableStep>& variableSteps() {
+  static const std::vector<VariableStep> steps = {
+      {"$ALTER", yearsText, " ."},
+      {"$JAHRE", yearsText, " ."},
+      {"$TAGE",
+       [](const MailContext& c) -> std::optional<Text> {
+         if (c.dayCount == -1) {
+           return std::nullopt;
+         }
+         return Text(std::to_string(c.dayCount));
+       },
+       " "},
+      {"$VNAME", [](const MailContext& c) { return std::optional<Text>(c.firstName); }, {}},
+      {"$VORNAME", [](const MailContext& c) { return std::optional<Text>(c.firstName); }, {}},
+      {"$PSEUDO", [](const MailContext& c) { return std::optional<Text>(c.firstName); }, {}},
+      {"$DATUM",
+       [](const MailContext& c) {
+         return std::optional<Text>(formatDate(c.today, DateStyle::German));
+       },
+       {}},
+      {"$DATE",
+       [](const MailContext& c) {
+         return std::optional<Text>(formatDate(c.today, DateStyle::English));
+       },
+       {}},
+      {"$UHRZEIT",
+       [](const MailContext& c) {
+         return std::optional<Text>(formatTime(c.hour, c.minute, c.second));
+       },
+       {}},
+      {"$TERMIN",
+       [](const MailContext& c) {
+         return std::optional<Text>(formatDate(c.next, DateStyle::German));
+       },
+       {}},
+      {"$EXPDATE",
+       [](const MailContext& c) {
+         return std::optional<Text>(formatDate(c.next, DateStyle::English));
+       },
+       {}},
+      {"$GEBOREN",
+       [](const MailContext& c) {
+         return std::optional<Text>(formatDate(c.origin, DateStyle::German));
+       },
+       {}},
+      {"$BEZUGSDATUM",
+       [](const MailContext& c) {
+         return std::optional<Text>(formatDate(c.origin, DateStyle::German));
+       },
+       {}},
+      {"$REFDATE",
+       [](const MailContext& c) {
+         return std::optional<Text>(formatDate(c.origin, DateStyle::English));
+       },
+       {}},
+      {"$TAG2TERMIN",
+       [](const MailContext& c) { return std::optional<Text>(weekdayText(c.next, 2)); },
+       {}},
+      {"$TAG2BEZUG",
+       [](const MailContext& c) { return std::optional<Text>(weekdayText(c.origin, 2)); },
+       {}},
+      {"$TAGTERMIN",
+       [](const MailContext& c) { return std::optional<Text>(weekdayText(c.next, 10)); },
+       {}},
+      {"$TAGBEZUG",
+       [](const MailContext& c) { return std::optional<Text>(weekdayText(c.origin, 10)); },
+       {}},
+      {"$TAG2",
+       [](const MailContext& c) {
+         return std::optional<Text>(
+             Text(weekdayName(weekdayOf(c.today), Language::German).substr(0, 2)));
+       },
+       {}},
+      {"$TAG",
+       [](const MailContext& c) {
+         return std::optional<Text>(Text(weekdayName(weekdayOf(c.today), Language::German)));
+       },
+       {}},
+      {"$ANLASS", [](const MailContext& c) { return std::optional<Text>(c.occasion); }, {}},
+      {"$ALIAS", [](const MailContext& c) { return std::optional<Text>(c.alias); }, {}},
+      {"$ADRESSE", [](const MailContext& c) { return std::optional<Text>(c.address); }, {}},
+      {"$VERSION", [](const MailContext&) { return std::optional<Text>(PROGRAM_TITLE); }, {}},
+      {"$STERNZEICHEN",
+       [](const MailContext& c) {
+         return std::optional<Text>(Text(zodiacName(zodiacSign(c.origin), Language::German)));
+       },
+       {}},
+      {"$ZODIAC",
+       [](const MailContext& c) {
+         return std::optional<Text>(Text(zodiacName(zodiacSign(c.origin), Language::English)));
+       },
+       {}},
+  };
+  return steps;
+}
+
+void warnAboutInclude(const Text& line) {
+  writeLine(INCLUDE_WARNING + line);
+  writeLine();
+}
+
+// A line of an included file: one that tries to include again is refused.
+Text refuseNestedInclude(Text line) {
+  if (line.startsWith(INCLUDE_NAME)) {
+    line += INCLUDE_NESTED;
+    warnAboutInclude(line);
+  }
+  return line;
+}
+
+void appendExpanded(const Text& line, const MailContext& context, TextList& body) {
+  if (line.empty()) {
+    appendLineOrStop(body, "");
+    return;
+  }
+  appendLineOrStop(body, expandTemplateLine(line, context, body));
+}
+
+// The template line "$INCLUDE name": the lines of the file, or the line
+// with its marker when the file is missing.
+void appendInclude(const Text& line, const MailContext& context, TextList& body) {
+  const Text name(trimmedView(line.view().substr(INCLUDE_NAME.size())));
+  if (!fileExists(name)) {
+    const Text marked = line + INCLUDE_MISSING;
+    warnAboutInclude(marked);
+    appendExpanded(marked, context, body);
+    return;
+  }
+  std::vector<Text> lines;
+  platform::readTextLines(name, lines);
+  if (lines.empty()) {
+    lines.emplace_back();
+  }
+  for (Text& included : lines) {
+    appendExpanded(refuseNestedInclude(std::move(included)), context, body);
+  }
+}
+
+// The tear line and the origin line that close a mail to a FidoNet echo
+// area.
+void appendOriginLines(const MailContext& context, TextList& body) {
+  appendLineOrStop(body, TEAR_LINE_START + Text(PROGRAM_TITLE));
+  Text address = context.boxName;
+  if (!context.pointName.empty()) {
+    address += "." + context.pointName;
+  }
+  Text& origin = settings.fidoOrigin;
+  if (14 + origin.size() + address.size() > 79) {
+    const long room = 65 - static_cast<long>(address.size());
+    origin.resize(room > 0 ? static_cast<std::size_t>(room) : 0);
+  }
+  appendLineOrStop(body, ORIGIN_START + origin + " (" + address + ")");
+}
+
+}  // namespace
+
+Text firstName(std::string_view address) {
+  Text name(address);
+  const std::size_t blank = name.find(' ');
+  if (blank != Text::npos && blank != 0) {
+    name.resize(blank);
+  }
+  const std::size_t at = name.find('@');
+  if (at != Text::npos && at != 0) {
+    name.resize(at);
+  }
+  return name;
+}
+
+Text expandTemplateLine(Text line, const MailContext& context, TextList& body) {
+  const DollarMacroDates dates{context.origin, context.next, context.today};
+  while (expandDollarMacro(line, dates)) {
+  }
+  for (const VariableStep& step : variableSteps()) {
+    if (line.find(step.name) == Text::npos) {
+      continue;
+    }
+    const std::optional<Text> value = step.value(context);
+    replaceName(line, step.name, value ? value->view() : std::string_view(), step.dropAfter);
+  }
+  if (const std::optional<BannerPrefix> prefix = bannerPrefixOf(line)) {
+    return renderBanner(line.view().substr(prefix->length), prefix->style, body);
+  }
+  return line;
+}
+
+void buildMailBody(const TextList& templateLines, const MailContext& context, TextList& body) {
+  for (const TextLine& templateLine : templateLines) {
+    if (templateLine.text.startsWith(INCLUDE_NAME)) {
+      appendInclude(templateLine.text, context, body);
+    } else {
+      appendExpanded(templateLine.text, context, body);
+    }
+  }
+  appendSignature(body);
+  if (context.netType == NET_TYPE_FIDO && context.address.find('@') == Text::npos) {
+    appendOriginLines(context, body);
+  }
+}
+
+}  // namespace jubilot

@@ -10,6 +10,7 @@ OccasionTable occasions;
 MacroTable macros;
 TextList reportLines;
 TextList calendarLines;
+TextList calendarLogLines;
 TextList mailLines;
 SignatureTable signatureBlocks;
 ListingTable listingEntries;
@@ -100,6 +101,7 @@ void freeListingEntries() {
 void freeAllTables() {
   freeListingEntries();
   freeTextList(calendarLines);
+  freeTextList(calendarLogLines);
   freeTextList(reportLines);
   freeSignatureBlocks();
   freeLogEntries();

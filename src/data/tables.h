@@ -36,6 +36,8 @@ extern OccasionTable occasions;
 extern MacroTable macros;
 extern TextList reportLines;
 extern TextList calendarLines;
+// The log lines of the calendar rows, written once the calendar mail is.
+extern TextList calendarLogLines;
 extern TextList mailLines;
 extern SignatureTable signatureBlocks;
 extern ListingTable listingEntries;

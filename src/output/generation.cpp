@@ -1,9 +1,112 @@
 #include "output/generation.h"
 
-namespace jubilot {
+#include <string>
 
-void runGeneration() {}
-void writeReportMail() {}
-void writeCalendarMail() {}
+#include "calendar/calendar.h"
+#include "calendar/date_format.h"
+#include "calendar/name_tables.h"
+#include "compose/compose_mail.h"
+#include "data/tables.h"
+#include "output/log_file.h"
+#include "output/mail_writer.h"
+#include "state/settings.h"
+#include "support/console.h"
+#include "support/strings.h"
+
+namespace jubilot {
+namespace {
+
+constexpr std::string_view REPORT_HEADING = "Jubilot-Report";
+constexpr std::string_view MAILS_MADE = " Mail(s) erzeugt.";
+constexpr std::string_view REPORT_FILE = "REPORT00.ZER";
+constexpr std::string_view REPORT_SUBJECT = "Jubilot";
+constexpr std::string_view CALENDAR_FILE = "TERMIN00.ZER";
+constexpr std::string_view CALENDAR_SUBJECT = "Jubilot Terminkalender";
+constexpr std::size_t CALENDAR_WIDTH = 78;
+constexpr char CALENDAR_MARK = '*';
+
+// The line that closes the calendar table.
+Text calendarClosingLine() {
+  const char H = '\xCD';  // double horizontal
+  return "\xC8" + charString(H, 16) + "\xCF" + charString(H, 5) + "\xCF" + charString(H, 53) +
+         "\xBC";
+}
+
+bool isDue(const DateEntry& entry) {
+  const auto days = static_cast<std::uint16_t>(daysBetween(settings.today, entry.nextDate));
+  return days <= entry.leadDays;
+}
+
+}  // namespace
+
+Text calendarRow(std::string_view occasion, DateValue nextDate, std::string_view address,
+                 DateValue today) {
+  Text days(std::to_string(daysBetween(today, nextDate)));
+  if (days.size() < 3) {
+    days.insert(0, charString(' ', 3 - days.size()));
+  }
+  if (!address.empty() && address.front() == CALENDAR_MARK) {
+    address.remove_prefix(1);
+  }
+  Text row = "\xBA " + Text(weekdayName(weekdayOf(nextDate), Language::German).substr(0, 2)) +
+             ", " + formatDate(nextDate, DateStyle::German) + " \xB3 " + days + " \xB3 " + address +
+             ", " + occasion;
+  row.resize(CALENDAR_WIDTH - 1, ' ');
+  row += '\xBA';
+  return row;
+}
+
+void addCalendarRow(std::string_view occasion, DateValue nextDate, std::string_view address) {
+  ++runState.calendarEntries;
+  appendLineOrStop(calendarLines, calendarRow(occasion, nextDate, address, settings.today));
+  appendLineOrStop(calendarLogLines, formatLogLine(address, occasion, settings.today));
+}
+
+void runGeneration() {
+  if (settings.report) {
+    appendLineOrStop(reportLines, REPORT_HEADING);
+    appendLineOrStop(reportLines, "");
+  }
+  for (const ServerRecord& server : servers) {
+    for (const AddressRecord& address : server.addresses) {
+      for (const DateEntry& entry : address.dates) {
+        if (!isDue(entry)) {
+          continue;
+        }
+        const LogResult logged =
+            findLogEntry(address.address, entry.occasion, entry.nextDate, entry.leadDays);
+        if (logged == LogResult::Handled) {
+          continue;
+        }
+        if (address.address.front() == CALENDAR_MARK) {
+          addCalendarRow(entry.occasion, entry.nextDate, address.address);
+        } else {
+          composeMail(entry, address.address, address.alias, server, logged == LogResult::HeldBack);
+        }
+      }
+    }
+  }
+  const Text count = numberToText(runState.mailCount) + MAILS_MADE;
+  if (!settings.quiet || settings.verbose || settings.listKind != ListKind::NoList) {
+    writeLine(count);
+  }
+  if (settings.report) {
+    appendLineOrStop(reportLines, "");
+    appendLineOrStop(reportLines, count);
+  }
+}
+
+void writeReportMail() {
+  sendOwnMail(reportLines, REPORT_FILE, settings.reportBoard, REPORT_SUBJECT);
+}
+
+void writeCalendarMail() {
+  appendLineOrStop(calendarLines, calendarClosingLine());
+  sendOwnMail(calendarLines, CALENDAR_FILE, settings.userName, CALENDAR_SUBJECT);
+  for (const TextLine& line : calendarLogLines) {
+    appendLogLine(line.text);
+  }
+  freeTextList(calendarLogLines);
+}
 
 }  // namespace jubilot

@@ -1,7 +1,18 @@
 // The generation run, the main job: every due date of the DAT file that the
-// log does not show as handled becomes a mail, or a row of the calendar mail
-// for an address that begins with "*"; at the end of the run the report and
-// the calendar go to the local user as mails of their own.
+// log does not show as handled becomes a mail (composeMail), or a row of
+// the calendar mail for an address that begins with "*"; at the end of the
+// run the report and the calendar go out as mails of their own.
+//
+// A date is due when the days from settings.today to its nextDate, taken
+// as an unsigned 16-bit number, are at most its lead days: a date in the
+// past is never due, one with 0 lead days only on the day itself.
+//
+// The calendar rows are logged once the calendar mail is written, so a run
+// that stops before (a missing occasion, a full disk) shows them again on
+// the next run instead of losing them.
+//
+// Failures are those of composeMail and the mail writer: exit codes 6, 12,
+// 100 and 101.
 #pragma once
 
 #include <string_view>
@@ -11,8 +22,25 @@
 
 namespace jubilot {
 
+// Walks every date entry of every address of every server; prints (unless
+// quiet without a listing) and reports "N Mail(s) erzeugt.".
 void runGeneration();
+
+// The calendar row of a due date: "║ Mo, DD.MM.YYYY │ days │ name, occasion"
+// cut or padded to 77 characters and closed by "║" (78 in all); the name
+// is the address without its leading "*".
+Text calendarRow(std::string_view occasion, DateValue nextDate, std::string_view address,
+                 DateValue today);
+
+// Adds the row of a due calendar entry to calendarLines and its log line
+// to the lines that writeCalendarMail logs.
+void addCalendarRow(std::string_view occasion, DateValue nextDate, std::string_view address);
+
+// Sends reportLines as REPORT00.ZER to settings.reportBoard.
 void writeReportMail();
+
+// Closes the calendar table, sends calendarLines as TERMIN00.ZER to
+// settings.userName, then logs the calendar rows.
 void writeCalendarMail();
 
 }  // namespace jubilot
