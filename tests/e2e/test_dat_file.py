@@ -315,6 +315,8 @@ class NextDates(DatCase):
         # date where that has a year, and the days until the next date.
         self.tree.minimal_files()
         self.tree.write_boxes([e2e.Box("ZBOX", user="eva", net_type=2)])
+        # The birthday of today is due: its occasion must be there.
+        self.tree.write_cfg(["GEB = Alles Gute", "-*-", "-*-"])
         self.tree.write_dat(["S:ZBOX", "A:Eva@ZBOX",
                              "D:HOCHZEIT,24.12.1980,0",
                              "D:GEB,24.12.,0",
