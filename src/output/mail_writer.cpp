@@ -1,27 +1,214 @@
+// Building the mail files and handing them to the file layer in one piece.
 #include "output/mail_writer.h"
 
-namespace jubilot {
+#include <string>
 
-TimeOfDay timeOfDayNow() { return {}; }
-std::uint32_t messageSerial(DateValue, const TimeOfDay&, std::uint8_t) { return 0; }
-Text messageId(std::string_view, std::uint8_t, std::uint32_t) { return Text(); }
-std::string zconnectMailBytes(const TextList&, const ZConnectMail&, std::uint8_t, DateValue,
-                              const TimeOfDay&, std::uint32_t) {
-  return {};
+#include "calendar/calendar.h"
+#include "calendar/date_format.h"
+#include "data/tables.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/system.h"
+#include "state/identity.h"
+#include "state/settings.h"
+#include "support/console.h"
+#include "support/strings.h"
+
+namespace jubilot {
+namespace {
+
+constexpr std::string_view CRLF = "\r\n";
+constexpr std::string_view AUTOEXEC_DIR = "AUTOEXEC/";
+
+void addLine(std::string& out, std::string_view name, std::string_view value) {
+  out += name;
+  out += value;
+  out += CRLF;
 }
-void writeZConnectMail(const TextList&, std::string_view, std::string_view, std::string_view,
-                       std::string_view, std::string_view, std::string_view,
-                       const ServerRecord&) {}
-std::string plainMessageBytes(const TextList&, std::string_view, std::string_view,
-                              const ServerRecord&) {
-  return {};
+
+void addBody(std::string& out, const TextList& body) {
+  for (const TextLine& line : body) {
+    out += line.text.view();
+    out += CRLF;
+  }
 }
-Text writePlainMessage(const TextList&, std::string_view, std::string_view, std::string_view,
-                       const ServerRecord&) {
-  return Text();
+
+std::string autoexecPath(std::string_view fileName) {
+  return settings.xpPath.str() + std::string(AUTOEXEC_DIR) + std::string(fileName);
 }
-void sendBoxMail(const TextList&, std::string_view, std::string_view, std::string_view,
-                 const ServerRecord&) {}
-void sendOwnMail(const TextList&, std::string_view, std::string_view, std::string_view) {}
+
+// The text before the first blank, or all of it.
+std::string_view beforeBlank(std::string_view text) {
+  return text.substr(0, text.find(' '));
+}
+
+// The text after the first "@", or all of it when there is none.
+std::string_view afterAt(std::string_view text) {
+  const std::size_t at = text.find('@');
+  return at == std::string_view::npos ? text : text.substr(at + 1);
+}
+
+void appendZConnectMail(const TextList& body, std::string_view fileName, const ZConnectMail& mail,
+                        const ServerRecord& server, const TimeOfDay& time) {
+  const auto random = static_cast<std::uint8_t>(platform::randomBelow(256));
+  const std::uint32_t serial = messageSerial(settings.today, time, random);
+  platform::appendFileBytes(
+      autoexecPath(fileName),
+      zconnectMailBytes(body, mail, server.netType, settings.today, time, serial));
+}
+
+}  // namespace
+
+TimeOfDay timeOfDayNow() {
+  const platform::LocalDateTime now = platform::localNow();
+  return {static_cast<unsigned>(now.hour), static_cast<unsigned>(now.minute),
+          static_cast<unsigned>(now.second)};
+}
+
+std::uint32_t messageSerial(DateValue today, const TimeOfDay& time, std::uint8_t random) {
+  std::uint32_t serial =
+      unixTime(yearOf(today), monthOf(today), dayOf(today), time.hour, time.minute, time.second) ^
+      random;
+  if (serial <= runState.lastMessageSerial) {
+    serial = runState.lastMessageSerial + 1;
+  }
+  runState.lastMessageSerial = serial;
+  return serial;
+}
+
+Text messageId(std::string_view sender, std::uint8_t netType, std::uint32_t serial) {
+  const Text hex = hexText(serial);
+  switch (netType) {
+    case 2: {
+      Text user(beforeBlank(sender));
+      const std::size_t at = user.find('@');
+      if (at != Text::npos) {
+        user[at] = '.';
+      }
+      return hex + "@" + user;
+    }
+    case 30: return Text(afterAt(sender)) + " " + hex;
+    case 40: return hex + "@" + afterAt(beforeBlank(sender));
+    default: return Text();
+  }
+}
+
+std::string zconnectMailBytes(const TextList& body, const ZConnectMail& mail, std::uint8_t netType,
+                              DateValue today, const TimeOfDay& time, std::uint32_t serial) {
+  std::size_t length = 0;
+  for (const TextLine& line : body) {
+    length += line.text.size() + CRLF.size();
+  }
+  const Text date = numberToText(yearOf(today), 10, 4) + numberToText(monthOf(today), 10, 2) +
+                    numberToText(dayOf(today), 10, 2) + numberToText(time.hour, 10, 2) +
+                    numberToText(time.minute, 10, 2) + numberToText(time.second, 10, 2) + "W+0";
+  const bool toPerson = mail.recipient.find('@') != std::string_view::npos;
+
+  std::string out;
+  addLine(out, "EMP: ", mail.recipient);
+  addLine(out, "ABS: ", mail.sender);
+  addLine(out, "BET: ", mail.subject);
+  addLine(out, "EDA: ", date);
+  addLine(out, "MID: ", messageId(mail.sender, netType, serial));
+  addLine(out, "ROT: ", mail.route);
+  addLine(out, "MAILER: XP  / ", PROGRAM_TITLE);
+  if (netType == 30 || netType == 40) {
+    addLine(out, "X_C:", "");
+  }
+  addLine(out, "LEN: ", std::to_string(length));
+  addLine(out, "X-XP-NTP: ", std::to_string(netType));
+  if (toPerson) {
+    addLine(out, "X-XP-ARC:", "");
+  } else if (netType == 30) {
+    addLine(out, "X-XP-FTO: ", mail.fidoTo);
+    addLine(out, "X-Charset: IBMPC 2", "");
+  }
+  out += CRLF;
+  addBody(out, body);
+  return out;
+}
+
+void writeZConnectMail(const TextList& body, std::string_view fileName, std::string_view recipient,
+                       std::string_view sender, std::string_view subject, std::string_view route,
+                       std::string_view fidoTo, const ServerRecord& server) {
+  appendZConnectMail(body, fileName, {recipient, sender, subject, route, fidoTo}, server,
+                     timeOfDayNow());
+}
+
+std::string plainMessageBytes(const TextList& body, std::string_view recipient,
+                              std::string_view subject, const ServerRecord& server) {
+  std::string out;
+  addLine(out, "Empfaenger:  ", recipient);
+  addLine(out, "Betreff:     ", subject);
+  if (!server.name.empty()) {
+    addLine(out, "Server:      ", server.name);
+  }
+  out += CRLF;
+  addBody(out, body);
+  return out;
+}
+
+Text writePlainMessage(const TextList& body, std::string_view fileName, std::string_view recipient,
+                       std::string_view subject, const ServerRecord& server) {
+  const std::string bytes = plainMessageBytes(body, recipient, subject, server);
+  // Only the name is varied; the path is built anew each time, so a long
+  // CrossPoint directory never cuts it.
+  Text name(fileName);
+  for (;;) {
+    std::string path = autoexecPath(name);
+    while (fileExists(path)) {
+      varyFileName(name);
+      path = autoexecPath(name);
+    }
+    // A file that appeared since the test is left alone: vary again.
+    if (platform::createNewFile(path, bytes)) {
+      return Text(path);
+    }
+    varyFileName(name);
+  }
+}
+
+void sendBoxMail(const TextList& body, std::string_view fileName, std::string_view recipient,
+                 std::string_view subject, const ServerRecord& server) {
+  const std::uint8_t type = server.netType;
+  if (server.name.empty() || (type != 2 && type != 30 && type != 40)) {
+    writePlainMessage(body, fileName, recipient, subject, server);
+    return;
+  }
+  const bool scriptBit = (server.script & 4) != 0;
+  Text sender = server.userName + "@";
+  Text route;
+  Text fidoTo;
+  if (type == 30) {
+    sender += server.name;
+    if (!server.pointName.empty()) {
+      sender += "." + server.pointName;
+    }
+    fidoTo = "Alle";
+  } else {
+    // The host: for net type 2 the box, for 40 the point; bit 2 of the
+    // script swaps the two.
+    const bool pointHost = type == 2 ? scriptBit : !scriptBit;
+    const Text& host = pointHost ? server.pointName : server.name;
+    sender += host + server.domain + " (" + server.realName + ")";
+    if (type == 40) {
+      route = host + server.domain + "!" + server.userName;
+    }
+  }
+  writeZConnectMail(body, server.fileName + ".IPS", recipient, sender, subject, route, fidoTo,
+                    server);
+}
+
+void sendOwnMail(const TextList& body, std::string_view fileName, std::string_view recipient,
+                 std::string_view subjectWord) {
+  const TimeOfDay time = timeOfDayNow();
+  ServerRecord bare;
+  bare.netType = 30;
+  const ServerRecord& box = defaultFidoBox ? *defaultFidoBox : bare;
+  const Text subject = Text(subjectWord) + " am " + formatDate(settings.today, DateStyle::German) +
+                       " um " + formatTime(time.hour, time.minute, time.second) + "h";
+  // The subject and the EDA line carry the same time.
+  appendZConnectMail(body, fileName, {recipient, OWN_MAIL_SENDER, subject, "", ""}, box, time);
+}
 
 }  // namespace jubilot
