@@ -12,6 +12,16 @@
 // and "Fehler in " + path + "." for a line without its commas or with a "#"
 // after the date; 6 with "LOG: Zu wenig Speicher."; 100 and 101 for read
 // and write failures of the platform layer.
+//
+// findLogEntry answers through an index of `logEntries` kept here. The
+// index is dropped by every parse (so readLog always starts afresh) and
+// built on the next query; before it answers, the query checks that
+// `logEntries` is still the table it was built from (same size, the same
+// first and last entry, by address and content) and builds it again when
+// not, so freeLogEntries or entries inserted directly are seen. What this
+// check cannot see is a table emptied and refilled to the same size with the
+// same first and last entry but different entries between them; nothing
+// does that (only readLog fills the table, and it drops the index).
 #pragma once
 
 #include <cstdint>
@@ -30,38 +40,53 @@ enum class LogResult : std::uint8_t { NotHandled = 0, Handled = 1, HeldBack = 2 
 
 // Parses the lines of a log into `table` with `mode` (AtFront: newest line
 // first; AtEnd: file order); `path` names the file in messages. Sets
-// runState.lineNumber to 0 first. A log without entries is an empty table.
+// runState.lineNumber to 0 first. A record may go on over the next
+// significant line. A log without entries (empty, or comments and blank
+// lines only) adds nothing and is no error. Dates are read with parseDate
+// against settings.today; a date without a year stays without one.
+// Stops with exit code 4 or 6 (see above).
 void parseLogLines(std::vector<Text> lines, std::string_view path, InsertMode mode,
                    LogTable& table);
 
-// Reads JUBILOT.LOG into `logEntries` with `mode`; false (table untouched)
-// when the file does not exist, true after reading it.
+// Reads JUBILOT.LOG (settings.programDir) into `logEntries` with `mode`;
+// false (table untouched) when the file does not exist, true after reading
+// it. Stops with 4, 6 or 100.
 bool readLog(InsertMode mode);
 
 // The answer of a walk over `logEntries` from its head: the first entry
 // with this address (exactly) or "!" + address, this occasion (upper-cased)
 // and a date at most leadDays before nextDate (a later date always counts)
 // decides: Handled, or HeldBack for the "!" form; NotHandled when none.
-// Answers through an index by address and occasion, so a long log is not
-// walked for every due date.
+// Answers through an index by address and occasion (see above), so a long
+// log is not walked for every due date; when memory for the index runs
+// out, it walks the table instead. Never ends the run.
 LogResult findLogEntry(std::string_view address, std::string_view occasion, DateValue nextDate,
                        std::uint16_t leadDays);
 
 // address ", " occasion ", ", blanks up to 65 characters, the date as
-// DD.MM.YYYY (DD.MM. without a year).
+// DD.MM.YYYY (DD.MM. without a year); no blanks when the first part is
+// longer already. Like every Text, at most 255 bytes.
 Text formatLogLine(std::string_view address, std::string_view occasion, DateValue date);
 
 // Appends the line with CR LF to JUBILOT.LOG, creating it. A write that
-// fails part-way leaves the log as it was (exit code 101).
+// fails part-way leaves the log as it was (exit code 101). A log whose last
+// line has no line end gets one first, so the new line stands on its own;
+// a log holding an end-of-file mark (Ctrl-Z), behind which no reader would
+// see the new line, is rewritten without the mark and what follows it,
+// through JUBILTMP.$$$ with the old log kept as JUBILLOG.BAK.
 void appendLogLine(std::string_view line);
 
 // Rewrites the log from `logEntries` (read in file order): its comment
-// lines first, trimmed, then every entry not older than
-// settings.logKeepDays days, in the standard layout with the upper-cased
-// occasion. The old log becomes JUBILLOG.BAK; the log is replaced in one
-// step, so JUBILOT.LOG is never absent or half-written. Appends an empty
-// line and "Log-Cut: N Log-Einträge gelöscht." to reportLines, and shows
-// the same on the console unless quiet without verbose.
+// lines first (re-read from the file, trimmed), then every entry whose age
+// (days from its date to settings.today) is at most settings.logKeepDays
+// (all of them for 0; a date after today counts as young), in the standard
+// layout with the upper-cased occasion; blank lines vanish. The new log is
+// written as JUBILTMP.$$$, the old one kept as JUBILLOG.BAK and the work
+// file renamed over the log in one step, so JUBILOT.LOG is never absent or
+// half-written; a failure leaves the old log whole and stops with 101.
+// Then appends an empty line and "Log-Cut: N Log-Einträge gelöscht." to
+// reportLines, and shows both on the console unless quiet without verbose.
+// Stops with 6 when memory runs out.
 void cutLog();
 
 }  // namespace jubilot
