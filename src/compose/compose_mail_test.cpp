@@ -173,7 +173,7 @@ TEST_F(ComposeMail, RemindMailsGoToTheUserAndAreNotCounted) {
   EXPECT_EQ(runState.mailCount, 0);
   EXPECT_EQ(runState.reportEvents, 0);
   EXPECT_TRUE(reportLines.empty());
-  EXPECT_EQ(log(), "*Termine, *Erinnerung," + std::string(65 - 23, ' ') + "21.12.2026\r\n");
+  EXPECT_EQ(log(), "*Termine, *Erinnerung, " + std::string(65 - 23, ' ') + "21.12.2026\r\n");
 }
 
 TEST_F(ComposeMail, AMissingOccasionStopsWithTwelve) {

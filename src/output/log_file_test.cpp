@@ -1,9 +1,7 @@
 #include "output/log_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -16,6 +14,7 @@
 #include "platform/stop.h"
 #include "state/settings.h"
 #include "support/strings.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/fresh_run.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
@@ -23,42 +22,11 @@
 namespace jubilot {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::FreshRunTest;
 using testing::ScopedTempDir;
 using testing::ScriptedConsole;
-
-// Limits the size of files this process may write, so that a write fails
-// part-way as on a full disk; SIGXFSZ is ignored, so the write returns an
-// error instead of ending the process.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*previousHandler_)(int) = nullptr;
-};
-
-int stopCode(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const platform::RunStopped& stopped) {
-    return stopped.exitCode;
-  }
-  return 0;
-}
+using testing::stopCode;
 
 DateValue date(unsigned year, unsigned month, unsigned day) {
   return makeDate(year, month, day);

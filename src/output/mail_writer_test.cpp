@@ -1,10 +1,8 @@
 #include "output/mail_writer.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,6 +19,7 @@
 #include "platform/stop.h"
 #include "state/settings.h"
 #include "support/strings.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/fresh_run.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
@@ -28,9 +27,11 @@
 namespace jubilot {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::FreshRunTest;
 using testing::ScopedTempDir;
 using testing::ScriptedConsole;
+using testing::stopCode;
 
 TextList bodyOf(std::initializer_list<std::string_view> lines) {
   TextList body;
@@ -62,39 +63,6 @@ ServerRecord fidoBox() {
   box.pointName = "7";
   box.netType = 30;
   return box;
-}
-
-// Limits the size of files this process may write, so that a write fails
-// part-way as on a full disk; SIGXFSZ is ignored, so the write returns an
-// error instead of ending the process.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*previousHandler_)(int) = nullptr;
-};
-
-int stopCode(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const platform::RunStopped& stopped) {
-    return stopped.exitCode;
-  }
-  return 0;
 }
 
 // The value of the first header line that begins with `name`, or "<none>".

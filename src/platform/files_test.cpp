@@ -1,19 +1,19 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include "platform/stop.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
 
 namespace jubilot::platform {
 namespace {
 
+using jubilot::testing::FileSizeLimit;
 using jubilot::testing::ScopedTempDir;
 using jubilot::testing::ScriptedConsole;
+using jubilot::testing::stopCode;
 
 std::vector<std::string> linesOf(const std::vector<Text>& lines) {
   std::vector<std::string> out;
@@ -35,7 +35,10 @@ TEST(ReadTextLines, SplitsAtLfDropsCrAndStopsAtCtrlZ) {
       {"no final end", "a\nb", {"a", "b"}},
       {"blank lines kept", "a\n\n\nb\n", {"a", "", "", "b"}},
       {"lone cr stays", "a\rb\n", {"a\rb"}},
-      {"ctrl-z ends the file", "a\r\nb\x1A" "c\r\nd\r\n", {"a", "b"}},
+      {"ctrl-z ends the file",
+       "a\r\nb\x1A"
+       "c\r\nd\r\n",
+       {"a", "b"}},
       {"empty", "", {}},
       {"cp437 bytes", "M\x81ller\n", {"M\x81ller"}},
   };
@@ -149,37 +152,6 @@ TEST(RenameAndRemove, WorkThroughCaseResolution) {
   removeFile(dir.file("DATA.DAT"));  // missing: no error
 }
 
-// While it lives, no file of this process can grow beyond `bytes`: a write
-// past that fails as on a full disk (EFBIG; the signal it would raise is
-// ignored).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*previousHandler_)(int) = nullptr;
-};
-
-int stopCode(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunStopped& stopped) {
-    return stopped.exitCode;
-  }
-  return 0;
-}
-
 TEST(AppendFileBytes, AppendsAndCreates) {
   ScopedTempDir dir;
   appendFileBytes(dir.file("Box.ips"), "eins\r\n");
@@ -194,8 +166,7 @@ TEST(AppendFileBytes, AWriteThatFailsHalfWayLeavesTheOldContent) {
   ScriptedConsole console;
   {
     FileSizeLimit limit(150);
-    EXPECT_EQ(stopCode([&] { appendFileBytes(dir.file("BOX.IPS"), std::string(100, 'b')); }),
-              101);
+    EXPECT_EQ(stopCode([&] { appendFileBytes(dir.file("BOX.IPS"), std::string(100, 'b')); }), 101);
   }
   EXPECT_EQ(dir.read("BOX.IPS"), std::string(100, 'a'));
   EXPECT_EQ(console.output(), "Fehler: Schreibfehler bei " + dir.file("BOX.IPS") + "\n");
