@@ -142,7 +142,9 @@ class Tree:
             environment.update(env)
         command = [BINARY] + list(args)
         if date is not None:
-            command = ["faketime", date] + command
+            # The clock stands still at that moment, so times in mails and
+            # the seed of the random generator are the same in every run.
+            command = ["faketime", "-f", date] + command
         proc = subprocess.run(command, input=stdin, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, env=environment,
                               cwd=self.root, timeout=120)
