@@ -1,4 +1,4 @@
-"""The bundled example of the README runs and lists its dates."""
+"""The bundled example of the README runs the main job and lists its dates."""
 import os
 import shutil
 
@@ -8,13 +8,36 @@ EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 
 
 class Example(e2e.Case):
+    def run_example(self, root):
+        return self.tree.run("/I", "/V", "/AL", "/R", env={
+            "JUBILOT_DIR": os.path.join(root, "prog"), "XP": os.path.join(root, "xp")})
+
     def test_example_runs_with_the_readme_switches(self):
         root = os.path.join(self.tree.root, "example")
         shutil.copytree(EXAMPLE, root)
-        code, out = self.tree.run("/I", "/V", "/AL", env={
-            "JUBILOT_DIR": os.path.join(root, "prog"), "XP": os.path.join(root, "xp")})
+        code, out = self.run_example(root)
         self.assertEqual(code, 0, out.decode("cp437"))
         text = out.decode("cp437")
         self.assertIn("Server: FIDOBOX (Erika Mustermann) Netztyp: Fido\n", text)
         self.assertIn("4 Server, 5 Adressen, 9 Termine.\n", text)
+        self.assertIn("\n2 Mail(s) erzeugt.\n", text)
         self.assertTrue(text.endswith("\n9 Termine.\n\n"), text[-200:])
+        # On 21 December Anna's birthday and Bernd's 1000th day are due.
+        autoexec = os.path.join(root, "xp", "AUTOEXEC")
+        self.assertEqual(sorted(os.listdir(autoexec)), [".keep", "REPORT00.ZER", "ZBOX.IPS"])
+        with open(os.path.join(root, "prog", "JUBILOT.LOG"), "rb") as f:
+            self.assertEqual(f.read(), e2e.text_file([
+                "Anna Meier@ZBOX, GEBURTSTAG," + " " * 37 + "21.12.2026",
+                "Bernd Adam@ZBOX, JUBILAEUM," + " " * 38 + "21.12.2026"]))
+        with open(os.path.join(autoexec, "ZBOX.IPS"), "rb") as f:
+            mails = f.read()
+        self.assertEqual(mails.count(b"EMP: "), 2)
+        self.assertIn(b"\r\n\r\nHallo Anna,\r\n\r\nherzlichen Glueckwunsch zum 46. Geburtstag!\r\n",
+                      mails)
+
+        # A second run the same day finds both in the log.
+        code, out = self.run_example(root)
+        self.assertEqual(code, 0)
+        self.assertIn(b"\n0 Mail(s) erzeugt.\n", out)
+        with open(os.path.join(autoexec, "ZBOX.IPS"), "rb") as f:
+            self.assertEqual(f.read(), mails)
