@@ -6,6 +6,7 @@ ServerTable servers;
 std::optional<ServerRecord> defaultBox;
 std::optional<ServerRecord> defaultFidoBox;
 LogTable logEntries;
+std::uint64_t logEntriesVersion = 0;
 OccasionTable occasions;
 MacroTable macros;
 TextList reportLines;
@@ -47,6 +48,7 @@ Macro& insertMacro(MacroTable& table, Macro record, InsertMode mode) {
 }
 
 LogEntry& insertLogEntry(LogTable& table, LogEntry record, InsertMode mode) {
+  ++logEntriesVersion;
   return insertAtEnds(table, std::move(record), mode);
 }
 
@@ -89,6 +91,7 @@ void freeMacros() {
   macros.clear();
 }
 void freeLogEntries() {
+  ++logEntriesVersion;
   logEntries.clear();
 }
 void freeSignatureBlocks() {

@@ -19,6 +19,7 @@
 // code 6.
 #pragma once
 
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -32,6 +33,9 @@ extern ServerTable servers;
 extern std::optional<ServerRecord> defaultBox;      // not part of `servers`
 extern std::optional<ServerRecord> defaultFidoBox;  // not part of `servers`
 extern LogTable logEntries;
+// Rises with every insert into a log table and with freeLogEntries, so that
+// what is built from logEntries can tell that it is out of date.
+extern std::uint64_t logEntriesVersion;
 extern OccasionTable occasions;
 extern MacroTable macros;
 extern TextList reportLines;

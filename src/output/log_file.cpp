@@ -56,47 +56,10 @@ struct LogHit {
   LogResult result;
 };
 
-// What the index remembers of the table it was built from, to notice that
-// the table is no longer that one: its size and its first and last entry,
-// by address in memory and by content.
-struct TableMark {
-  std::size_t size = 0;
-  const LogEntry* front = nullptr;
-  const LogEntry* back = nullptr;
-  LogEntry frontCopy;
-  LogEntry backCopy;
-};
-
-bool sameEntry(const LogEntry& a, const LogEntry& b) {
-  return a.name == b.name && a.occasion == b.occasion && a.date == b.date;
-}
-
-TableMark markOf(const LogTable& table) {
-  TableMark mark;
-  mark.size = table.size();
-  if (!table.empty()) {
-    mark.front = &table.front();
-    mark.back = &table.back();
-    mark.frontCopy = table.front();
-    mark.backCopy = table.back();
-  }
-  return mark;
-}
-
-bool matchesMark(const LogTable& table, const TableMark& mark) {
-  if (table.size() != mark.size) {
-    return false;
-  }
-  if (table.empty()) {
-    return true;
-  }
-  return &table.front() == mark.front && &table.back() == mark.back &&
-         sameEntry(table.front(), mark.frontCopy) && sameEntry(table.back(), mark.backCopy);
-}
-
+// The index, and the version of logEntries it was built from.
 struct LogIndex {
   bool built = false;
-  TableMark mark;
+  std::uint64_t version = 0;
   std::unordered_map<BucketKey, std::vector<LogHit>, BucketKeyHash> buckets;
 };
 
@@ -104,7 +67,6 @@ LogIndex logIndex;
 
 void dropLogIndex() {
   logIndex.built = false;
-  logIndex.mark = TableMark();
   logIndex.buckets.clear();
 }
 
@@ -122,7 +84,7 @@ bool buildLogIndex() {
             LogHit{entry.date, LogResult::HeldBack});
       }
     }
-    logIndex.mark = markOf(logEntries);
+    logIndex.version = logEntriesVersion;
     logIndex.built = true;
   } catch (const std::bad_alloc&) {
     dropLogIndex();
@@ -233,7 +195,7 @@ bool readLog(InsertMode mode) {
 LogResult findLogEntry(std::string_view address, std::string_view occasion, DateValue nextDate,
                        std::uint16_t leadDays) {
   const Text wanted = upperCopy(occasion);
-  if (!(logIndex.built && matchesMark(logEntries, logIndex.mark)) && !buildLogIndex()) {
+  if (!(logIndex.built && logIndex.version == logEntriesVersion) && !buildLogIndex()) {
     return walkLog(address, wanted, nextDate, leadDays);
   }
   const auto found =
@@ -262,7 +224,11 @@ void appendLogLine(std::string_view line) {
   const Text path = logPath();
   std::string addition = std::string(line) + std::string(LINE_END);
   std::string old;
-  if (platform::readFileBytes(path, old) == platform::ReadStatus::Ok) {
+  // The end of a log that the user may have edited is looked at before the
+  // first line of a run is appended; after that the log ends with a line
+  // end that this run wrote.
+  if (!runState.logEndChecked && platform::readFileBytes(path, old) == platform::ReadStatus::Ok) {
+    runState.logEndChecked = true;
     const std::size_t fileEnd = old.find(FILE_END_MARK);
     if (fileEnd != std::string::npos) {
       // Readers stop at the end-of-file mark, so a line appended behind it
@@ -282,6 +248,7 @@ void appendLogLine(std::string_view line) {
       addition.insert(0, LINE_END);
     }
   }
+  runState.logEndChecked = true;
   platform::appendFileBytes(path, addition);
 }
 

@@ -13,15 +13,14 @@
 // after the date; 6 with "LOG: Zu wenig Speicher."; 100 and 101 for read
 // and write failures of the platform layer.
 //
-// findLogEntry answers through an index of `logEntries` kept here. The
-// index is dropped by every parse (so readLog always starts afresh) and
-// built on the next query; before it answers, the query checks that
-// `logEntries` is still the table it was built from (same size, the same
-// first and last entry, by address and content) and builds it again when
-// not, so freeLogEntries or entries inserted directly are seen. What this
-// check cannot see is a table emptied and refilled to the same size with the
-// same first and last entry but different entries between them; nothing
-// does that (only readLog fills the table, and it drops the index).
+// findLogEntry answers through an index of `logEntries` kept here. It is
+// built on the first query and rebuilt whenever logEntriesVersion (which
+// every insert into a log table and every freeLogEntries raise) shows that
+// the table changed since, so it never answers for a table that is gone.
+//
+// Appending looks once per run at the end of the log the user may have
+// edited: a last line without its line end gets one first, and a Ctrl-Z
+// (behind which no reader looks) is removed by rewriting the log.
 #pragma once
 
 #include <cstdint>

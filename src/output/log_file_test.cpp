@@ -572,6 +572,7 @@ TEST_F(LogAppend, TheNewLineNeverJoinsAnUnfinishedLastLineOrHidesBehindCtrlZ) {
     SCOPED_TRACE(c.what);
     dir_.write("JUBILOT.LOG", c.before);
     dir_.write("JUBILLOG.BAK", "alte Sicherung\r\n");
+    runState.logEndChecked = false;  // each case is a run of its own
     appendLogLine("neu@box, Geb, 15.03.2024");
     EXPECT_EQ(log(), c.after);
     EXPECT_EQ(dir_.read("JUBILLOG.BAK"), c.rewritten ? c.before : "alte Sicherung\r\n");
