@@ -208,10 +208,8 @@ void composeMail(const DateEntry& entry, std::string_view address, std::string_v
   } else if (remind) {
     --runState.mailCount;
     --runState.reportEvents;
-    ServerRecord fidoBox;
-    fidoBox.netType = NET_TYPE_FIDO;
     writeZConnectMail(mailLines, REMIND_FILE, settings.userName, REMIND_MAIL_SENDER,
-                      occasion.description, "", "", defaultFidoBox ? *defaultFidoBox : fidoBox);
+                      occasion.description, "", "", ownMailBox());
     appendLogLine(logLine);
   } else {
     const Text fileName = "JUB" + numberToText(runState.mailCount, 10, 5) + ".MSG";

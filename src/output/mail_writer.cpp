@@ -6,6 +6,7 @@
 #include "calendar/calendar.h"
 #include "calendar/date_format.h"
 #include "data/tables.h"
+#include "output/server_boxes.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -79,7 +80,7 @@ std::uint32_t messageSerial(DateValue today, const TimeOfDay& time, std::uint8_t
 Text messageId(std::string_view sender, std::uint8_t netType, std::uint32_t serial) {
   const Text hex = hexText(serial);
   switch (netType) {
-    case 2: {
+    case NET_TYPE_ZCONNECT: {
       Text user(beforeBlank(sender));
       const std::size_t at = user.find('@');
       if (at != Text::npos) {
@@ -87,8 +88,8 @@ Text messageId(std::string_view sender, std::uint8_t netType, std::uint32_t seri
       }
       return hex + "@" + user;
     }
-    case 30: return Text(afterAt(sender)) + " " + hex;
-    case 40: return hex + "@" + afterAt(beforeBlank(sender));
+    case NET_TYPE_FIDO: return Text(afterAt(sender)) + " " + hex;
+    case NET_TYPE_UUCP: return hex + "@" + afterAt(beforeBlank(sender));
     default: return Text();
   }
 }
@@ -112,14 +113,14 @@ std::string zconnectMailBytes(const TextList& body, const ZConnectMail& mail, st
   addLine(out, "MID: ", messageId(mail.sender, netType, serial));
   addLine(out, "ROT: ", mail.route);
   addLine(out, "MAILER: XP  / ", PROGRAM_TITLE);
-  if (netType == 30 || netType == 40) {
+  if (netType == NET_TYPE_FIDO || netType == NET_TYPE_UUCP) {
     addLine(out, "X_C:", "");
   }
   addLine(out, "LEN: ", std::to_string(length));
   addLine(out, "X-XP-NTP: ", std::to_string(netType));
   if (toPerson) {
     addLine(out, "X-XP-ARC:", "");
-  } else if (netType == 30) {
+  } else if (netType == NET_TYPE_FIDO) {
     addLine(out, "X-XP-FTO: ", mail.fidoTo);
     addLine(out, "X-Charset: IBMPC 2", "");
   }
@@ -171,7 +172,8 @@ Text writePlainMessage(const TextList& body, std::string_view fileName, std::str
 void sendBoxMail(const TextList& body, std::string_view fileName, std::string_view recipient,
                  std::string_view subject, const ServerRecord& server) {
   const std::uint8_t type = server.netType;
-  if (server.name.empty() || (type != 2 && type != 30 && type != 40)) {
+  if (server.name.empty() ||
+      (type != NET_TYPE_ZCONNECT && type != NET_TYPE_FIDO && type != NET_TYPE_UUCP)) {
     writePlainMessage(body, fileName, recipient, subject, server);
     return;
   }
@@ -179,7 +181,7 @@ void sendBoxMail(const TextList& body, std::string_view fileName, std::string_vi
   Text sender = server.userName + "@";
   Text route;
   Text fidoTo;
-  if (type == 30) {
+  if (type == NET_TYPE_FIDO) {
     sender += server.name;
     if (!server.pointName.empty()) {
       sender += "." + server.pointName;
@@ -188,10 +190,10 @@ void sendBoxMail(const TextList& body, std::string_view fileName, std::string_vi
   } else {
     // The host: for net type 2 the box, for 40 the point; bit 2 of the
     // script swaps the two.
-    const bool pointHost = type == 2 ? scriptBit : !scriptBit;
+    const bool pointHost = type == NET_TYPE_ZCONNECT ? scriptBit : !scriptBit;
     const Text& host = pointHost ? server.pointName : server.name;
     sender += host + server.domain + " (" + server.realName + ")";
-    if (type == 40) {
+    if (type == NET_TYPE_UUCP) {
       route = host + server.domain + "!" + server.userName;
     }
   }
@@ -199,16 +201,23 @@ void sendBoxMail(const TextList& body, std::string_view fileName, std::string_vi
                     server);
 }
 
+const ServerRecord& ownMailBox() {
+  static const ServerRecord bare = [] {
+    ServerRecord record;
+    record.netType = NET_TYPE_FIDO;
+    return record;
+  }();
+  return defaultFidoBox ? *defaultFidoBox : bare;
+}
+
 void sendOwnMail(const TextList& body, std::string_view fileName, std::string_view recipient,
                  std::string_view subjectWord) {
   const TimeOfDay time = timeOfDayNow();
-  ServerRecord bare;
-  bare.netType = 30;
-  const ServerRecord& box = defaultFidoBox ? *defaultFidoBox : bare;
   const Text subject = Text(subjectWord) + " am " + formatDate(settings.today, DateStyle::German) +
                        " um " + formatTime(time.hour, time.minute, time.second) + "h";
   // The subject and the EDA line carry the same time.
-  appendZConnectMail(body, fileName, {recipient, OWN_MAIL_SENDER, subject, "", ""}, box, time);
+  appendZConnectMail(body, fileName, {recipient, OWN_MAIL_SENDER, subject, "", ""}, ownMailBox(),
+                     time);
 }
 
 }  // namespace jubilot

@@ -93,6 +93,10 @@ Text writePlainMessage(const TextList& body, std::string_view fileName, std::str
 void sendBoxMail(const TextList& body, std::string_view fileName, std::string_view recipient,
                  std::string_view subject, const ServerRecord& server);
 
+// The box of the program's own mails: defaultFidoBox, or, in a run that
+// read no boxes, a FidoNet box without fields (net type 30).
+const ServerRecord& ownMailBox();
+
 // One of the program's own mails to the local user or the report board,
 // through defaultFidoBox, from OWN_MAIL_SENDER, with the subject
 // subjectWord + " am " DD.MM.YYYY " um " HH:MM:SS "h". A run that read no
