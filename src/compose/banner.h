@@ -24,11 +24,14 @@ namespace jubilot {
 // 8 * c + r, is pixel row r from the top; bit 7 is the leftmost pixel.
 extern const std::array<std::uint8_t, 2048> BANNER_FONT;
 
+// Big7 and Big draw 4 rows, Monster7 and Monster 8. The 7-bit styles write
+// the half blocks of a big row as ' ` ; : , . and the full blocks of a
+// monster row as "#".
 enum class BannerStyle : std::uint8_t { Big7, Monster7, Big, Monster };
 
 struct BannerPrefix {
   BannerStyle style;
-  std::size_t length;  // bytes of the prefix
+  std::size_t length;  // bytes of the prefix; the banner text follows them
 };
 
 // The banner prefix at the very start of the line, tried in the order
@@ -36,9 +39,12 @@ struct BannerPrefix {
 // the line does not begin with one.
 std::optional<BannerPrefix> bannerPrefixOf(std::string_view line);
 
-// Draws the first 10 characters of `text` (the line without its prefix):
-// appends every row but the last to `body` and gives the last row, which
-// takes the place of the template line. Rows lose their trailing blanks.
+// Draws the first 10 characters of `text` (the line without its prefix;
+// blanks are empty cells, an empty text gives empty rows): appends every row
+// but the last to `body` (3 rows, or 7 in the monster styles) and gives the
+// last row, which takes the place of the template line. Rows lose their
+// trailing blanks and are at most 80 characters long. Ends the run with exit
+// code 6 when memory runs out.
 Text renderBanner(std::string_view text, BannerStyle style, TextList& body);
 
 }  // namespace jubilot
