@@ -347,13 +347,16 @@ class Report(GenerationCase):
         self.assertEqual(code, 0, out)
         report = self.tree.read("xp/AUTOEXEC/REPORT00.ZER")
         body = report.split(b"\r\n\r\n", 1)[1].decode("cp437").split("\r\n")
-        self.assertEqual(body[:3], ["Jubilot v2.30  (c) 1996-2026 Jan Berger, 2:2426/1120.17",
-                                    "Freeware. Fragen, Fehler und Anregungen bitte an "
-                                    "jubilot@example.org", ""])
-        warning_end = body.index("Jubilot-Report")
-        self.assertTrue(any(line.startswith("Warnung in Zeile 7:") for line in body[3:warning_end]),
-                        body)
-        self.assertEqual(body[warning_end:], [
+        self.assertEqual(body, [
+            "Jubilot v2.30  (c) 1996-2026 Jan Berger, 2:2426/1120.17",
+            "Freeware. Fragen, Fehler und Anregungen bitte an jubilot@example.org",
+            "",
+            "",
+            "Warnung in Zeile 7:",
+            "D:GEBURTSTAG,24.12.2030,1",
+            "",
+            "Warnung in %sJUBILOT.DAT: Datum liegt in der Zukunft." % self.tree.prog,
+            "",
             "Jubilot-Report",
             "",
             "Otto@altbox.de via ALTBOX, GEBURTSTAG, 21.12.2026",
@@ -516,3 +519,37 @@ class FullDisk(GenerationCase):
                                % self.tree.prog).encode())
         self.assertEqual(self.tree.read("prog/JUBILOT.LOG"), old)
         self.assertFalse(self.tree.exists("prog/JUBILTMP.$$$"))
+
+    def test_a_disk_that_fills_up_keeps_only_whole_mails_and_logs_only_those(self):
+        import os
+        import subprocess
+        if os.geteuid() != 0:
+            self.skipTest("needs root to mount a small tmpfs as the AUTOEXEC directory")
+        autoexec = os.path.join(self.tree.xp, "AUTOEXEC")
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=8k", "tmpfs", autoexec],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if mounted.returncode != 0:
+            self.skipTest("no tmpfs can be mounted here: "
+                          + mounted.stderr.decode("utf-8", "replace").strip())
+        self.addCleanup(subprocess.run, ["umount", autoexec])
+        dat = ["S:ZBOX"]
+        for i in range(40):
+            dat += ["A:Person %d@ZBOX" % i, "D:GEBURTSTAG,22.12.1970,1"]
+        self.files(dat)
+        code, out = self.tree.run("/Q")
+        self.assertEqual(code, 101)
+        self.assertEqual(out, ("Fehler: Schreibfehler bei %sAUTOEXEC/ZBOX.IPS\n"
+                               % self.tree.xp).encode())
+        data = self.tree.read("xp/AUTOEXEC/ZBOX.IPS")
+        # The file holds whole mails only, each as long as its LEN says.
+        mails = 0
+        while data:
+            header, rest = data.split(b"\r\n\r\n", 1)
+            length = int(re.search(rb"\r\nLEN: (\d+)\r\n", header).group(1))
+            self.assertEqual(rest[:length].count(b"\r\n"), 4)
+            data = rest[length:]
+            mails += 1
+        self.assertGreater(mails, 0)
+        self.assertLess(mails, 40)
+        self.assertLog([log_line("Person %d@ZBOX" % i, "GEBURTSTAG") for i in range(mails)])
+
