@@ -1,0 +1,66 @@
+// Feeds arbitrary template lines to the mail body builder: variables,
+// "$$"-macros, banners and includes (of files that are not there) in any
+// mix. It must always return, every body line must keep at most 255 bytes,
+// and a banner adds at most 7 rows to its line.
+//
+// The first two bytes choose the reference day; the next byte whether the
+// origin has a year; the rest is split at line feeds into template lines.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "calendar/calendar.h"
+#include "compose/template.h"
+#include "data/tables.h"
+#include "fuzz_support.h"
+#include "state/settings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool ready = [] {
+    jubilot::fuzz::setUp("template");
+    return true;
+  }();
+  (void)ready;
+  if (size < 3) {
+    return 0;
+  }
+  jubilot::resetSettings();
+  jubilot::freeAllTables();
+  const jubilot::DateValue today = jubilot::fuzz::referenceDay(data);
+  jubilot::MailContext context;
+  context.today = today;
+  context.next = jubilot::addDays(today, data[2] % 15);
+  context.origin = (data[2] & 0x80) != 0
+                       ? jubilot::packDate(jubilot::NO_YEAR, jubilot::monthOf(context.next),
+                                           jubilot::dayOf(context.next))
+                       : jubilot::addDays(context.next, -(data[1] * 97));
+  context.dayCount = (data[2] & 0x80) != 0 ? -1 : data[1] * 97;
+  context.occasion = "$ANLASS $ALIAS";
+  context.address = "Hans $ADRESSE@2:240/5";
+  context.firstName = jubilot::firstName(context.address);
+  context.alias = "$ALIAS";
+  context.boxName = "2:240/5";
+  context.netType = (data[2] & 1) != 0 ? 30 : 2;
+  jubilot::settings.fidoOrigin = std::string(data[2], 'o');
+
+  jubilot::TextList templateLines;
+  const std::string_view text(reinterpret_cast<const char*>(data) + 3, size - 3);
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) {
+      end = text.size();
+    }
+    templateLines.push_back(jubilot::TextLine{jubilot::Text(text.substr(start, end - start))});
+    start = end + 1;
+  }
+  jubilot::TextList body;
+  jubilot::buildMailBody(templateLines, context, body);
+  jubilot::fuzz::require(body.size() <= templateLines.size() * 8 + 2);
+  for (const jubilot::TextLine& line : body) {
+    jubilot::fuzz::require(line.text.size() <= 255);
+  }
+  return 0;
+}
