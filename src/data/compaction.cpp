@@ -1,0 +1,7 @@
+#include "data/compaction.h"
+
+namespace jubilot {
+
+void compactDatFile() {}
+
+}  // namespace jubilot

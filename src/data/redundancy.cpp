@@ -1,0 +1,7 @@
+#include "data/redundancy.h"
+
+namespace jubilot {
+
+void removeRedundancies() {}
+
+}  // namespace jubilot

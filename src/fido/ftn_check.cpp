@@ -1,0 +1,7 @@
+#include "fido/ftn_check.h"
+
+namespace jubilot {
+
+void runFtnCheck() {}
+
+}  // namespace jubilot

@@ -1,0 +1,1 @@
+#include "fido/nodelist_index.h"

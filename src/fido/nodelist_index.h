@@ -1,0 +1,2 @@
+// Looking up FidoNet addresses in CrossPoint's nodelist index.
+#pragma once

@@ -1,0 +1,1 @@
+#include "import/buffer_reader.h"

@@ -1,0 +1,2 @@
+// Reading the mails of a ZConnect mail buffer.
+#pragma once

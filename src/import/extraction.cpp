@@ -1,0 +1,7 @@
+#include "import/extraction.h"
+
+namespace jubilot {
+
+void importBuffer() {}
+
+}  // namespace jubilot

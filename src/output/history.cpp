@@ -1,0 +1,8 @@
+#include "output/history.h"
+
+namespace jubilot {
+
+void checkHistory() {}
+void giveInstallNotice() {}
+
+}  // namespace jubilot

@@ -1,0 +1,2 @@
+// A writer of nodelist indexes and list files for tests.
+#pragma once
