@@ -31,16 +31,25 @@ def text_file(lines, line_end="\r\n"):
     return b"".join(cp437(line) + line_end.encode() for line in lines)
 
 
-class Tree:
-    """A program directory and a CrossPoint tree in a scratch directory."""
+# The history line of this version: a tree that has it is an installation
+# where the version has run before, so a run gives no installation notice.
+HISTORY_LINE = "Jubilot v2.30, 01.12.2026"
 
-    def __init__(self):
+
+class Tree:
+    """A program directory and a CrossPoint tree in a scratch directory. The
+    program directory holds a history file that knows this version, unless
+    `fresh` asks for a first installation."""
+
+    def __init__(self, fresh=False):
         self.root = tempfile.mkdtemp(prefix="jubilot-e2e-")
         self.prog = os.path.join(self.root, "prog") + "/"
         self.xp = os.path.join(self.root, "xp") + "/"
         os.makedirs(self.prog)
         os.makedirs(os.path.join(self.xp, "AUTOEXEC"))
         os.makedirs(os.path.join(self.xp, "FIDO"))
+        if not fresh:
+            self.write_lines("prog/JUBILOT.HIS", [HISTORY_LINE])
 
     def close(self):
         for base, dirs, _ in os.walk(self.root):
