@@ -1,0 +1,1 @@
+#include "import/field_editor.h"

@@ -1,0 +1,2 @@
+// The console line editor of the interactive import.
+#pragma once
