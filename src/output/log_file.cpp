@@ -25,7 +25,6 @@ constexpr std::string_view BACKUP_FILE = "JUBILLOG.BAK";
 constexpr std::string_view MEMORY_MESSAGE = "LOG: Zu wenig Speicher.";
 constexpr std::string_view LINE_END = "\r\n";
 constexpr char HELD_BACK_MARK = '!';
-constexpr char FILE_END_MARK = '\x1A';
 constexpr std::size_t DATE_COLUMN = 65;  // the date follows at least this many characters
 
 Text logPath() {
@@ -221,35 +220,16 @@ Text formatLogLine(std::string_view address, std::string_view occasion, DateValu
 }
 
 void appendLogLine(std::string_view line) {
-  const Text path = logPath();
-  std::string addition = std::string(line) + std::string(LINE_END);
-  std::string old;
   // The end of a log that the user may have edited is looked at before the
   // first line of a run is appended; after that the log ends with a line
   // end that this run wrote.
-  if (!runState.logEndChecked && platform::readFileBytes(path, old) == platform::ReadStatus::Ok) {
+  if (!runState.logEndChecked) {
     runState.logEndChecked = true;
-    const std::size_t fileEnd = old.find(FILE_END_MARK);
-    if (fileEnd != std::string::npos) {
-      // Readers stop at the end-of-file mark, so a line appended behind it
-      // would never be seen: the log is rewritten without the mark instead.
-      old.resize(fileEnd);
-      if (!old.empty() && old.back() != '\n') {
-        old += LINE_END;
-      }
-      old += addition;
-      platform::replaceFile(path, old, settings.programDir + WORK_FILE,
-                            settings.programDir + BACKUP_FILE);
-      return;
-    }
-    if (!old.empty() && old.back() != '\n') {
-      // The last line was left without its line end (an edited log); the
-      // new line must not be glued onto it.
-      addition.insert(0, LINE_END);
-    }
+    platform::appendTextLine(logPath(), line, settings.programDir + WORK_FILE,
+                             settings.programDir + BACKUP_FILE);
+    return;
   }
-  runState.logEndChecked = true;
-  platform::appendFileBytes(path, addition);
+  platform::appendFileBytes(logPath(), std::string(line) + std::string(LINE_END));
 }
 
 void cutLog() {

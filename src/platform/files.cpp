@@ -261,6 +261,27 @@ void appendFileBytes(std::string_view path, std::string_view bytes) {
   }
 }
 
+void appendTextLine(std::string_view path, std::string_view line, std::string_view workPath,
+                    std::string_view backupPath) {
+  std::string addition = std::string(line) + "\r\n";
+  std::string old;
+  if (readFileBytes(path, old) == ReadStatus::Ok) {
+    const std::size_t fileEnd = old.find('\x1A');
+    if (fileEnd != std::string::npos) {
+      old.resize(fileEnd);
+      if (!old.empty() && old.back() != '\n') {
+        old += "\r\n";
+      }
+      replaceFile(path, old + addition, workPath, backupPath);
+      return;
+    }
+    if (!old.empty() && old.back() != '\n') {
+      addition.insert(0, "\r\n");
+    }
+  }
+  appendFileBytes(path, addition);
+}
+
 bool createNewFile(std::string_view path, std::string_view bytes) {
   const std::string real = resolvePath(path);
   int fd;

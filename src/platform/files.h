@@ -52,6 +52,15 @@ void writeFileBytes(std::string_view path, std::string_view bytes, WriteMode mod
 // appended; then the run stops with exit code 101.
 void appendFileBytes(std::string_view path, std::string_view bytes);
 
+// Appends `line` and CR LF to a text file that the user may have edited,
+// creating the file: when its last line has no line end, one goes first, so
+// the new line is not glued to it; when it holds a Ctrl-Z, behind which no
+// reader looks, the file is rewritten without the Ctrl-Z and what follows
+// it, as replaceFile does with `workPath` and `backupPath`. Stops with exit
+// code 100 or 101 on a read or write failure; the file is then as before.
+void appendTextLine(std::string_view path, std::string_view line, std::string_view workPath,
+                    std::string_view backupPath);
+
 // Creates the file, which must not exist yet, and writes the bytes. Gives
 // false and writes nothing when a file of that name (in any letter case)
 // exists. A failed write removes the partial file and stops with 101.
