@@ -292,7 +292,10 @@ class Reading(DatCase):
     def test_import_without_dat_file_reads_it_as_empty(self):
         # The import creates the DAT file, so an /ADD: run does not need one:
         # when the reader runs all the same, a missing file is an empty one,
-        # and the run goes on instead of stopping with a read error.
+        # and the run goes on instead of stopping with a read error. Only the
+        # first run of a version reads the DAT file in an /ADD: run.
+        self.tree = e2e.Tree(fresh=True)
+        self.addCleanup(self.tree.close)
         self.tree.minimal_files()
         self.tree.write("prog/MAIL.PUF", b"")
         import os
