@@ -138,29 +138,37 @@ class Tree:
 
     def run(self, *args, date=DEFAULT_DATE, stdin=b"", env=None, lang="C"):
         """Runs the program; returns (exit code, stdout bytes)."""
-        environment = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "JUBILOT_DIR": self.prog,
-            "LANG": lang,
-            "LC_ALL": lang,
-            "TZ": "UTC",
-            "ASAN_OPTIONS": "verify_asan_link_order=0:detect_leaks=1",
-            "UBSAN_OPTIONS": "halt_on_error=1:print_stacktrace=1",
-        }
+        environment = {"JUBILOT_DIR": self.prog}
         if env:
             environment.update(env)
-        command = [BINARY] + list(args)
-        if date is not None:
-            # The clock stands still at that moment, so times in mails and
-            # the seed of the random generator are the same in every run.
-            command = ["faketime", "-f", date] + command
-        proc = subprocess.run(command, input=stdin, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, env=environment,
-                              cwd=self.root, timeout=120)
-        if proc.stderr:
-            # The program writes nothing to standard error; sanitizer reports do.
-            raise AssertionError("stderr: " + proc.stderr.decode("utf-8", "replace"))
-        return proc.returncode, proc.stdout
+        return run_binary(BINARY, args, cwd=self.root, date=date, stdin=stdin,
+                          env=environment, lang=lang)
+
+
+def run_binary(binary, args, cwd, date=DEFAULT_DATE, stdin=b"", env=None, lang="C"):
+    """Runs a built program with the date fixed; returns (exit code, stdout
+    bytes). Standard error must stay empty."""
+    environment = {
+        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+        "LANG": lang,
+        "LC_ALL": lang,
+        "TZ": "UTC",
+        "ASAN_OPTIONS": "verify_asan_link_order=0:detect_leaks=1",
+        "UBSAN_OPTIONS": "halt_on_error=1:print_stacktrace=1",
+    }
+    if env:
+        environment.update(env)
+    command = [binary] + list(args)
+    if date is not None:
+        # The clock stands still at that moment, so times in mails and
+        # the seed of the random generator are the same in every run.
+        command = ["faketime", "-f", date] + command
+    proc = subprocess.run(command, input=stdin, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, env=environment, cwd=cwd, timeout=120)
+    if proc.stderr:
+        # The program writes nothing to standard error; sanitizer reports do.
+        raise AssertionError("stderr: " + proc.stderr.decode("utf-8", "replace"))
+    return proc.returncode, proc.stdout
 
 
 class Box:
