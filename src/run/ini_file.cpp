@@ -79,7 +79,11 @@ IniStore parseIniLines(const std::vector<Text>& lines) {
 }
 
 Text iniReadName(std::string_view path) {
-  return Text(path.substr(0, splitFileName(path).extensionStart)) + ".ini";
+  const std::size_t extension = splitFileName(path).extensionStart;
+  if (upperCopy(path.substr(extension)) == ".INI") {
+    return Text(path);
+  }
+  return Text(path.substr(0, extension)) + ".ini";
 }
 
 IniStore loadIni(std::string_view path) {
@@ -111,6 +115,9 @@ Text iniValue(const IniStore& store, std::string_view section, std::string_view 
 }
 
 void applyIniFile(const CommandLineFlags& flags) {
+  // The name checked, read and shown is the one of the file that is read,
+  // so /INI:MYCONF finds MYCONF.INI and /I names it.
+  settings.iniFileName = iniReadName(settings.iniFileName);
   const Text iniPath = settings.programDir + settings.iniFileName;
   requireOwnFile(iniPath, "INI-Datei ");
   const IniStore ini = loadIni(iniPath);

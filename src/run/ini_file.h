@@ -36,7 +36,8 @@ using IniStore = std::vector<IniSection>;
 IniStore parseIniLines(const std::vector<Text>& lines);
 
 // The file actually read for an INI name: its extension replaced by ".ini"
-// (appended when there is none).
+// (appended when there is none); an extension that is ".ini" in any letter
+// case stays as written.
 Text iniReadName(std::string_view path);
 
 // Reads the INI file `path` (with its extension replaced). Exit code 1 when

@@ -144,11 +144,14 @@ class Summary(e2e.Case):
         self.assertOutputStarts(self.run_info("/Q"), 0, summary(self.tree))
 
     def test_other_ini_name_reads_the_ini_extension(self):
+        # The file that is read is the one checked and shown.
         self.tree.minimal_files()
         self.tree.write_ini({"PREFERENCES": [("REPORT", "Anders")]}, name="OTHER.INI")
         self.tree.write("prog/OTHER.CFG", "egal\r\n")
         self.assertOutputStarts(self.run_info("/Q", "/INI:C:\\TOOLS\\OTHER.CFG"), 0,
-                          summary(self.tree, ini="OTHER.CFG", board="/»Anders"))
+                          summary(self.tree, ini="OTHER.ini", board="/»Anders"))
+        self.assertOutputStarts(self.run_info("/Q", "/INI:OTHER"), 0,
+                          summary(self.tree, ini="OTHER.ini", board="/»Anders"))
         self.assertOutputStarts(self.run_info("/Q", "/INI:/somewhere/other.ini"), 0,
                           summary(self.tree, ini="other.ini", board="/»Anders"))
 
@@ -210,6 +213,7 @@ class Checks(e2e.Case):
                           "Fehler: Daten %sJUBILOT.DAT nicht gefunden.\n" % self.tree.prog)
 
     def test_ini_name_whose_ini_form_is_missing(self):
+        # OTHER.CFG is there, but it is not the file that would be read.
         self.tree.minimal_files()
         self.tree.write("prog/OTHER.CFG", "egal\r\n")
         self.assertOutput(self.tree.run("/Q", "/INI:OTHER.CFG"), 1,
