@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "platform/stop.h"
@@ -19,26 +21,29 @@ namespace jubilot::platform {
 namespace {
 
 constexpr char16_t CP437_HIGH[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8,
-    0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2,
-    0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1,
-    0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD,
-    0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562,
-    0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534,
-    0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560,
-    0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393,
-    0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6,
-    0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0,
-    0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
 bool localeIsUtf8() {
   static const bool utf8 = [] {
-    std::setlocale(LC_ALL, "");
+    if (std::setlocale(LC_ALL, "") == nullptr) {
+      // The locale the variables name is not installed (common in
+      // containers); the name itself still tells what the terminal speaks.
+      return localeNameIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    }
     const char* codeset = nl_langinfo(CODESET);
-    const bool result = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 ||
-                                               std::strcmp(codeset, "utf8") == 0);
+    const bool result = codeset != nullptr &&
+                        (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
     // Everything else in the program works on bytes: keep the C rules for
     // character classes and number formats.
     std::setlocale(LC_ALL, "C");
@@ -54,7 +59,8 @@ bool outputFailed = false;
 void flushOutput() {
   std::size_t done = 0;
   while (done < outputBuffer.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, outputBuffer.data() + done, outputBuffer.size() - done);
+    const ssize_t n =
+        ::write(STDOUT_FILENO, outputBuffer.data() + done, outputBuffer.size() - done);
     if (n < 0 && errno == EINTR) {
       continue;
     }
@@ -85,8 +91,12 @@ void writeTerminal(std::string_view bytes) {
   }
 }
 
-// Terminal state saved by a raw key read, so that every exit can restore it.
+// Terminal state saved by a raw key read, so that every exit can restore it,
+// and the raw state of the read, to take up again when the run is continued
+// after a stop (Ctrl-Z and fg: the shell puts the terminal back to its own
+// settings meanwhile).
 struct termios savedTerminal;
+struct termios rawTerminal;
 volatile std::sig_atomic_t terminalChanged = 0;
 bool inputAtEnd = false;
 
@@ -137,7 +147,9 @@ KeyBytes standardInput() {
 constexpr int ESCAPE_WAIT_MS = 30;
 constexpr int SEQUENCE_GAP_MS = 10;
 
-bool isContinuation(int byte) { return byte >= 0 && (byte & 0xC0) == 0x80; }
+bool isContinuation(int byte) {
+  return byte >= 0 && (byte & 0xC0) == 0x80;
+}
 
 // Gives back a byte that belongs to the next key.
 void giveBack(const KeyBytes& in, int byte) {
@@ -254,6 +266,7 @@ int readTerminalKey() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  rawTerminal = raw;
   terminalChanged = 1;
   ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   const int key = readKeyFromInput(true);
@@ -275,6 +288,14 @@ ConsoleHooks& current() {
   return hooks;
 }
 
+void onContinue(int) {
+  if (terminalChanged != 0) {
+    const int saved = errno;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &rawTerminal);
+    errno = saved;
+  }
+}
+
 void onSignal(int sig) {
   if (terminalChanged != 0) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
@@ -284,6 +305,26 @@ void onSignal(int sig) {
 }
 
 }  // namespace
+
+bool localeNameIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
+  const char* name = nullptr;
+  for (const char* value : {lcAll, lcCtype, lang}) {
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  }
+  if (name == nullptr) {
+    return false;
+  }
+  std::string folded;
+  for (const char* c = name; *c != '\0'; ++c) {
+    if (*c != '-') {
+      folded += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+    }
+  }
+  return folded.find(".utf8") != std::string::npos;
+}
 
 int decodeKey(const KeyBytes& in, bool terminal, bool utf8) {
   const int c = in.next();
@@ -346,13 +387,25 @@ ConsoleHooks terminalConsole() {
   return hooks;
 }
 
-ConsoleHooks setConsole(ConsoleHooks hooks) { return std::exchange(current(), std::move(hooks)); }
+ConsoleHooks setConsole(ConsoleHooks hooks) {
+  return std::exchange(current(), std::move(hooks));
+}
 
-void writeConsole(std::string_view bytes) { current().write(bytes); }
-void flushConsole() { current().flush(); }
-int readConsoleKey() { return current().readKey(); }
-bool consoleInputEnded() { return current().inputEnded(); }
-int consoleRows() { return current().screenRows(); }
+void writeConsole(std::string_view bytes) {
+  current().write(bytes);
+}
+void flushConsole() {
+  current().flush();
+}
+int readConsoleKey() {
+  return current().readKey();
+}
+bool consoleInputEnded() {
+  return current().inputEnded();
+}
+int consoleRows() {
+  return current().screenRows();
+}
 
 void restoreTerminal() {
   if (terminalChanged != 0) {
@@ -366,6 +419,7 @@ void installSignalHandlers() {
   std::signal(SIGTERM, onSignal);
   std::signal(SIGHUP, onSignal);
   std::signal(SIGQUIT, onSignal);
+  std::signal(SIGCONT, onContinue);
   // A reader that closes our output pipe makes the write fail like a full
   // disk (exit code 101) instead of killing the run mid-way.
   std::signal(SIGPIPE, SIG_IGN);

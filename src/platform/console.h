@@ -60,6 +60,11 @@ struct KeyBytes {
 // none; otherwise bytes stand for themselves.
 int decodeKey(const KeyBytes& in, bool terminal, bool utf8);
 
+// Whether the locale named by the variables LC_ALL, LC_CTYPE and LANG (the
+// first one set and not empty) has the character set UTF-8 ("de_DE.UTF-8",
+// "C.utf8"); for a machine where that locale cannot be set.
+bool localeNameIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
+
 // Converts code page 437 bytes to UTF-8 (bytes below 80h stay).
 std::string cp437ToUtf8(std::string_view bytes);
 // Code page 437 code of a Unicode code point, or -1 when it has none.

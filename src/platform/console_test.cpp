@@ -15,12 +15,12 @@ TEST(Cp437ToUtf8, ConvertsHighBytesAndKeepsAscii) {
     std::string utf8;
   };
   const Case cases[] = {
-      {"hinzuf\x81gen", "hinzuf\xC3\xBCgen"},  // ü
-      {"\xAF", "\xC2\xBB"},                    // »
+      {"hinzuf\x81gen", "hinzuf\xC3\xBCgen"},                    // ü
+      {"\xAF", "\xC2\xBB"},                                      // »
       {"\xC9\xCD\xBB", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97"},  // ╔═╗
-      {"\xDB", "\xE2\x96\x88"},                // █
-      {"\xE1", "\xC3\x9F"},                    // ß
-      {"\x8E\x99\x9A", "\xC3\x84\xC3\x96\xC3\x9C"},  // ÄÖÜ
+      {"\xDB", "\xE2\x96\x88"},                                  // █
+      {"\xE1", "\xC3\x9F"},                                      // ß
+      {"\x8E\x99\x9A", "\xC3\x84\xC3\x96\xC3\x9C"},              // ÄÖÜ
       {"\xFF", "\xC2\xA0"},
       {"plain\r\n\b", "plain\r\n\b"},
   };
@@ -104,7 +104,10 @@ TEST(DecodeKey, OneKeyPerPressFromTerminalsAndPipes) {
     std::vector<int> keys;
   };
   const Case cases[] = {
-      {"cursor and function keys typed ahead", {"\x1B[A\x1B[15~\x1BOPj"}, true, false,
+      {"cursor and function keys typed ahead",
+       {"\x1B[A\x1B[15~\x1BOPj"},
+       true,
+       false,
        {0, 0, 0, 'j'}},
       {"linux console F1", {"\x1B[[Ax"}, true, false, {0, 'x'}},
       {"escape alone, then a key", {"\x1B", "x"}, true, false, {27, 'x'}},
@@ -118,10 +121,23 @@ TEST(DecodeKey, OneKeyPerPressFromTerminalsAndPipes) {
       {"enter as CR or LF", {"\r\n"}, true, false, {13, 13}},
       {"utf-8 umlauts", {"\xC3\xA4\xC3\x9C\xC3\x9F"}, true, true, {0x84, 0x9A, 0xE1}},
       {"utf-8 box character", {"\xE2\x95\x94"}, false, true, {0xC9}},
-      {"utf-8 without a code page character", {"\xE2\x82\xAC" "a"}, false, true, {0, 'a'}},
-      {"broken utf-8", {"\xC3" "a\xA4"}, false, true, {0, 'a', 0}},
+      {"utf-8 without a code page character",
+       {"\xE2\x82\xAC"
+        "a"},
+       false,
+       true,
+       {0, 'a'}},
+      {"broken utf-8",
+       {"\xC3"
+        "a\xA4"},
+       false,
+       true,
+       {0, 'a', 0}},
       {"bytes as they stand without utf-8", {"\xC3\xA4\x81"}, true, false, {0xC3, 0xA4, 0x81}},
-      {"pipe: escape and delete are plain bytes", {"\x1B[A\x7F"}, false, false,
+      {"pipe: escape and delete are plain bytes",
+       {"\x1B[A\x7F"},
+       false,
+       false,
        {27, '[', 'A', 0x7F}},
       {"pipe: LF is Enter", {"J\n"}, false, false, {'J', 13}},
   };
@@ -134,6 +150,38 @@ TEST(DecodeKey, OneKeyPerPressFromTerminalsAndPipes) {
     }
     EXPECT_EQ(keys, c.keys) << c.name;
     EXPECT_EQ(decodeKey(in, c.terminal, c.utf8), 13) << c.name << ": end of the input";
+  }
+}
+
+}  // namespace
+}  // namespace jubilot::platform
+
+namespace jubilot::platform {
+namespace {
+
+TEST(LocaleName, TellsUtf8ByTheFirstVariableSet) {
+  struct Case {
+    const char* lcAll;
+    const char* lcCtype;
+    const char* lang;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "de_DE.UTF-8", true},
+      {nullptr, nullptr, "de_DE.utf8", true},
+      {nullptr, nullptr, "C.UTF-8", true},
+      {nullptr, nullptr, "de_DE.UTF-8@euro", true},
+      {nullptr, nullptr, "de_DE.ISO-8859-1", false},
+      {nullptr, nullptr, "de_DE", false},
+      {nullptr, nullptr, nullptr, false},
+      {"C", nullptr, "de_DE.UTF-8", false},  // LC_ALL wins
+      {"", "de_DE.UTF-8", "C", true},        // an empty one does not count
+      {nullptr, "POSIX", "de_DE.UTF-8", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(localeNameIsUtf8(c.lcAll, c.lcCtype, c.lang), c.utf8)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " "
+        << (c.lang ? c.lang : "-");
   }
 }
 

@@ -234,3 +234,13 @@ class ConsoleEncoding(e2e.Case):
         self.assertIn("Report-Brett: /»Gebürtstage".encode("utf-8"), board)
         code, board = self.tree.run("/I", "/Q", lang="C")
         self.assertIn(b"Report-Brett: /\xafGeb\x81rtstage", board)
+
+    def test_a_utf8_locale_that_is_not_installed_still_gets_utf8(self):
+        # de_DE.UTF-8 is not generated on this machine: setting it fails, but
+        # its name says UTF-8, and the terminal behind it speaks UTF-8.
+        self.tree.minimal_files({"PREFERENCES": [("REPORT", "Gebürtstage")]})
+        code, board = self.tree.run("/I", "/Q", lang="xx_XX.UTF-8")
+        self.assertEqual(code, 0)
+        self.assertIn("Report-Brett: /»Gebürtstage".encode("utf-8"), board)
+        code, board = self.tree.run("/I", "/Q", lang="xx_XX.ISO-8859-1")
+        self.assertIn(b"Report-Brett: /\xafGeb\x81rtstage", board)

@@ -122,3 +122,28 @@ class Terminal(e2e.Case):
         _, status = os.waitpid(pid, 0)
         self.assertEqual(os.waitstatus_to_exitcode(status), 1)
         self.assert_cooked(slave)
+
+    def test_a_key_read_continued_after_a_stop_is_raw_again(self):
+        # The run waits for a key behind the prompt; it is stopped, the
+        # terminal goes back to line mode (as a shell does for Ctrl-Z), and
+        # the run is continued: the key read must be raw and silent again.
+        self.tree.minimal_files()
+        pid, master, slave = self.spawn("/H", rows=25)
+        read_until(master, e2e.cp437(PROMPT))
+        time.sleep(0.2)
+        os.kill(pid, signal.SIGSTOP)
+        attrs = termios.tcgetattr(slave)
+        attrs[3] |= termios.ICANON | termios.ECHO
+        termios.tcsetattr(slave, termios.TCSANOW, attrs)
+        os.kill(pid, signal.SIGCONT)
+        end = time.time() + 5
+        while time.time() < end and termios.tcgetattr(slave)[3] & termios.ICANON:
+            time.sleep(0.05)
+        lflag = termios.tcgetattr(slave)[3]
+        self.assertFalse(lflag & termios.ICANON, "line mode after the continue")
+        self.assertFalse(lflag & termios.ECHO, "echo after the continue")
+        os.write(master, b"x")
+        read_until(master, b"alles anzeigen\r\n\r\n")
+        self.assertEqual(self.wait_or_kill(pid), 0)
+        self.assert_cooked(slave)
+
