@@ -57,7 +57,8 @@ TEST(IniValue, FirstSectionAndFirstKeyWin) {
 }
 
 TEST(IniReadName, ReplacesOrAddsTheExtension) {
-  EXPECT_EQ(iniReadName("/p/JUBILOT.INI").str(), "/p/JUBILOT.ini");
+  EXPECT_EQ(iniReadName("/p/JUBILOT.INI").str(), "/p/JUBILOT.INI");
+  EXPECT_EQ(iniReadName("/p/jubilot.Ini").str(), "/p/jubilot.Ini");
   EXPECT_EQ(iniReadName("/p/OTHER.CFG").str(), "/p/OTHER.ini");
   EXPECT_EQ(iniReadName("/p/NOEXT").str(), "/p/NOEXT.ini");
   EXPECT_EQ(iniReadName("/p.d/NOEXT").str(), "/p.d/NOEXT.ini");
