@@ -7,6 +7,8 @@
 #include "compose/template.h"
 #include "data/tables.h"
 #include "fido/ftn_address.h"
+#include "fido/ftn_check.h"
+#include "fido/nodelist_config.h"
 #include "output/log_file.h"
 #include "output/mail_writer.h"
 #include "output/server_boxes.h"
@@ -27,20 +29,17 @@ constexpr std::string_view REMIND_FILE = "REMIND.ZER";
 constexpr std::string_view HELD_BACK_MARK = "!";
 constexpr char REMIND_MARK = '*';
 
-// The nodelist check of a recipient before its mail is written. The lookup
-// in CrossPoint's nodelist index is not part of the program yet; until it
-// is, every recipient passes.
-FtnCheckResult checkRecipient(std::string_view /*address*/) {
-  return {};
+// The nodelist check of a recipient before its mail is written; the
+// nodelist is open for this one check. A missing index ends the run with
+// exit code 17.
+FtnCheckResult checkRecipient(std::string_view address) {
+  const OpenedNodelist opened(settings.xpPath);
+  return checkFtnAddress(address);
 }
 
-// The decision for a recipient that failed the check: asks on the console
-// when the settings want a question.
-bool decideSending(const FtnCheckResult& check, std::string_view address) {
-  if (const std::optional<bool> decided =
-          sendWithoutAsking(check.flags, settings.checkFailAction, settings.batch)) {
-    return *decided;
-  }
+// Asks on the console whether a mail whose recipient failed the check goes
+// out all the same.
+bool askBeforeSending(const FtnCheckResult& check, std::string_view address) {
   writeLine();
   for (const Text& line : checkQuestionLines(check.flags, address, check.listedName)) {
     writeLine(line);
@@ -141,7 +140,19 @@ void composeMail(const DateEntry& entry, std::string_view address, std::string_v
       isFtnAddress(address)) {
     check = checkRecipient(address);
   }
-  const bool send = check.flags == 0 || decideSending(check, address);
+  bool send = true;
+  if (check.flags != 0) {
+    if (const std::optional<bool> decided =
+            sendWithoutAsking(check.flags, settings.checkFailAction, settings.batch)) {
+      send = *decided;
+    } else if (heldBack) {
+      // Asked about before and not sent: it is not asked about again while
+      // the check fails and its log line lies in the lead days.
+      return;
+    } else {
+      send = askBeforeSending(check, address);
+    }
+  }
   if (heldBack && check.flags != 0 && !send) {
     return;
   }

@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::size_t MAX_KEY_LENGTH = 20;
 constexpr std::size_t MAX_LIST_FILE_LENGTH = 12;
-constexpr std::string_view INDEX_SIGNATURE("IDX\x1A", 4);
-constexpr std::size_t INDEX_HEADER_SIZE = 64;
 
 // Lower case of A-Z only.
 Text lowerAscii(std::string_view text) {
@@ -40,14 +38,6 @@ void applyKey(NodelistConfigEntry& entry, std::string_view key, std::string_view
   } else if (key == "format") {
     entry.format = static_cast<std::uint8_t>(readClampedNumber(value, 0, 6));
   }
-}
-
-std::int32_t signed32(std::string_view header, std::size_t offset) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 4; i-- > 0;) {
-    value = value << 8 | static_cast<std::uint8_t>(header[offset + i]);
-  }
-  return static_cast<std::int32_t>(value);
 }
 
 }  // namespace
@@ -79,25 +69,6 @@ std::vector<NodelistConfigEntry> parseNodelistConfig(const std::vector<Text>& li
   return lists;
 }
 
-std::optional<NodelistIndexHeader> parseNodelistIndexHeader(std::string_view bytes) {
-  std::string header(bytes.substr(0, INDEX_HEADER_SIZE));
-  header.resize(INDEX_HEADER_SIZE, '\0');
-  if (std::string_view(header).substr(0, INDEX_SIGNATURE.size()) != INDEX_SIGNATURE) {
-    return std::nullopt;
-  }
-  NodelistIndexHeader result;
-  result.netTablePosition = signed32(header, 4);
-  result.netTableCount = static_cast<std::uint16_t>(static_cast<std::uint8_t>(header[8]) |
-                                                    static_cast<std::uint8_t>(header[9]) << 8);
-  result.blockBase = signed32(header, 10);
-  // A negative position lies outside the file as much as one past its end.
-  if (result.netTablePosition < 0 ||
-      static_cast<std::size_t>(result.netTablePosition) >= bytes.size()) {
-    return std::nullopt;
-  }
-  return result;
-}
-
 bool openNodelist(std::string_view xpPath) {
   closeNodelist();
   NodelistState state;
@@ -113,16 +84,9 @@ bool openNodelist(std::string_view xpPath) {
   }
   state.lists = parseNodelistConfig(lines);
 
-  const std::string indexPath = state.directory + "FIDO/nodelist.idx";
-  if (!platform::fileExists(indexPath) ||
-      platform::readFileBytes(indexPath, state.indexBytes) != platform::ReadStatus::Ok) {
+  if (!openNodelistIndex(state.directory + "FIDO/nodelist.idx", state.index)) {
     return false;
   }
-  const std::optional<NodelistIndexHeader> header = parseNodelistIndexHeader(state.indexBytes);
-  if (!header) {
-    return false;
-  }
-  state.index = *header;
   state.open = true;
   nodelist = std::move(state);
   return true;

@@ -13,16 +13,17 @@
 //
 // The nodelist is held in the one global `nodelist` from openNodelist to
 // closeNodelist; both files are CrossPoint's and only read. Nothing here
-// ends the run except openNodelistOrStop (exit code 17) and read errors of
-// the platform layer (exit code 100).
+// ends the run except openNodelistOrStop (exit code 17) and read failures
+// (exit code 100: a file that cannot be read, a net table outside the
+// index).
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fido/nodelist_index.h"
 #include "support/text.h"
 
 namespace jubilot {
@@ -36,22 +37,14 @@ struct NodelistConfigEntry {
   std::uint8_t format = 0;   // 1..5 for a kept entry
 };
 
-// The fields of the index header (its first 64 bytes) that a lookup uses.
-struct NodelistIndexHeader {
-  std::int32_t netTablePosition = 0;
-  std::uint16_t netTableCount = 0;
-  std::int32_t blockBase = 0;
-};
-
 // The opened nodelist. `directory` is the CrossPoint directory ending in
-// "/"; `lists[i]` is list number i + 1; `indexBytes` is the whole index
-// file, whose header is `index`.
+// "/"; `lists[i]` is list number i + 1; `index` holds the open index file
+// with its header and net table (fido/nodelist_index.h).
 struct NodelistState {
   bool open = false;
   std::string directory;
   std::vector<NodelistConfigEntry> lists;
-  std::string indexBytes;
-  NodelistIndexHeader index;
+  NodelistIndex index;
 };
 
 extern NodelistState nodelist;
@@ -60,16 +53,12 @@ extern NodelistState nodelist;
 // MAX_NODELISTS.
 std::vector<NodelistConfigEntry> parseNodelistConfig(const std::vector<Text>& lines);
 
-// The header of an index file content: it must begin with "IDX" and 1Ah and
-// its net table position must lie inside the file (0 <= position < size).
-// A content shorter than 64 bytes reads as if filled up with zero bytes.
-// None when the header is not valid.
-std::optional<NodelistIndexHeader> parseNodelistIndexHeader(std::string_view bytes);
-
-// Reads xpPath + "FIDO/nodelst.cfg" and xpPath + "FIDO/nodelist.idx" into
-// `nodelist` (an open nodelist is closed first). True when the
-// configuration could be read and the index exists with a valid header;
-// otherwise false with `nodelist` closed and empty.
+// Reads xpPath + "FIDO/nodelst.cfg" into `nodelist` and opens xpPath +
+// "FIDO/nodelist.idx" with its header and net table (an open nodelist is
+// closed first). True when the configuration could be read and the index
+// exists with a valid header; otherwise false with `nodelist` closed and
+// empty. A net table that does not lie inside the index ends the run with
+// exit code 100.
 bool openNodelist(std::string_view xpPath);
 
 // Frees the nodelist and marks it closed; does nothing when it is closed.
@@ -83,5 +72,16 @@ Text nodelistFileName(int n);
 // openNodelist for the users of the nodelist; when it fails, ends the run
 // with exit code 17 and "Fehler: Nodelistenindex nicht gefunden".
 void openNodelistOrStop(std::string_view xpPath);
+
+// The nodelist open for one check: opens it with openNodelistOrStop and
+// closes it again when it goes out of scope, also when the run stops in
+// between.
+class OpenedNodelist {
+ public:
+  explicit OpenedNodelist(std::string_view xpPath) { openNodelistOrStop(xpPath); }
+  ~OpenedNodelist() { closeNodelist(); }
+  OpenedNodelist(const OpenedNodelist&) = delete;
+  OpenedNodelist& operator=(const OpenedNodelist&) = delete;
+};
 
 }  // namespace jubilot

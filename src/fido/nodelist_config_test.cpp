@@ -8,11 +8,14 @@
 
 #include "platform/stop.h"
 #include "tests/support/box_db_writer.h"
+#include "tests/support/nodelist_writer.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
 
 namespace jubilot {
 namespace {
+
+using testing::indexHeaderBytes;
 
 struct Kept {
   const char* listFile;
@@ -96,51 +99,6 @@ TEST(NodelistConfig, KeepsAtMostAHundredListsAndIgnoresFurtherBlocks) {
   EXPECT_EQ(parseNodelistConfig(lines).size(), 100u);
 }
 
-std::string indexHeader(std::int32_t position, std::uint16_t count, std::int32_t base,
-                        std::size_t size = 64) {
-  std::string bytes(std::max<std::size_t>(size, 14), '\0');
-  bytes.replace(0, 4, std::string("IDX\x1A", 4));
-  const auto put = [&](std::size_t at, std::uint32_t value, int width) {
-    for (int i = 0; i < width; ++i) {
-      bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i) & 0xFF);
-    }
-  };
-  put(4, static_cast<std::uint32_t>(position), 4);
-  put(8, count, 2);
-  put(10, static_cast<std::uint32_t>(base), 4);
-  bytes.resize(size);
-  return bytes;
-}
-
-TEST(NodelistIndexHeader, NeedsSignatureAndANetTableInsideTheFile) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-    bool valid;
-  };
-  std::string wrongSignature = indexHeader(64, 1, 0, 100);
-  wrongSignature[3] = ' ';
-  const Case cases[] = {
-      {"net table behind the header", indexHeader(64, 3, 70, 100), true},
-      {"position at the last byte", indexHeader(99, 0, 0, 100), true},
-      {"position at the end", indexHeader(100, 0, 0, 100), false},
-      {"position beyond the end", indexHeader(5000, 0, 0, 100), false},
-      {"negative position", indexHeader(-1, 0, 0, 100), false},
-      {"wrong signature", wrongSignature, false},
-      {"empty file", "", false},
-      {"short file with position inside", indexHeader(6, 0, 0, 8), true},
-      {"short file, zero-filled position 0", std::string("IDX\x1A", 4), true},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(parseNodelistIndexHeader(c.bytes).has_value(), c.valid) << c.what;
-  }
-  const auto header = parseNodelistIndexHeader(indexHeader(64, 0x1234, -20, 100));
-  ASSERT_TRUE(header.has_value());
-  EXPECT_EQ(header->netTablePosition, 64);
-  EXPECT_EQ(header->netTableCount, 0x1234);
-  EXPECT_EQ(header->blockBase, -20);
-}
-
 class OpenNodelist : public ::testing::Test {
  protected:
   void TearDown() override { closeNodelist(); }
@@ -155,22 +113,23 @@ TEST_F(OpenNodelist, OpensConfigurationAndIndex) {
   writeConfig(
       "ListFile=NODELIST.###\r\nNumber=45\r\nFormat=1\r\n\r\nListFile=POINTS.PVT\r\n"
       "Number=7\r\nFormat=3\r\n");
-  writeIndex(indexHeader(64, 2, 84, 120));
+  writeIndex(indexHeaderBytes(64, 2, 84, 120));
   ASSERT_TRUE(openNodelist(dir.path()));
   EXPECT_TRUE(nodelist.open);
   EXPECT_EQ(nodelist.directory, dir.path());
   ASSERT_EQ(nodelist.lists.size(), 2u);
-  EXPECT_EQ(nodelist.index.netTablePosition, 64);
-  EXPECT_EQ(nodelist.index.netTableCount, 2);
-  EXPECT_EQ(nodelist.index.blockBase, 84);
-  EXPECT_EQ(nodelist.indexBytes.size(), 120u);
+  EXPECT_EQ(nodelist.index.header.netTablePosition, 64);
+  EXPECT_EQ(nodelist.index.header.netTableCount, 2);
+  EXPECT_EQ(nodelist.index.header.blockBase, 84);
+  EXPECT_EQ(nodelist.index.file.size(), 120u);
+  EXPECT_EQ(nodelist.index.netTable.size(), 2u);
   EXPECT_EQ(nodelistFileName(1).str(), "NODELIST.045");
   EXPECT_EQ(nodelistFileName(2).str(), "POINTS.PVT");
 
   closeNodelist();
   EXPECT_FALSE(nodelist.open);
   EXPECT_TRUE(nodelist.lists.empty());
-  EXPECT_TRUE(nodelist.indexBytes.empty());
+  EXPECT_FALSE(nodelist.index.file.isOpen());
   EXPECT_EQ(nodelistFileName(1).str(), "");
   closeNodelist();  // closing twice does nothing
   EXPECT_FALSE(nodelist.open);
@@ -178,7 +137,7 @@ TEST_F(OpenNodelist, OpensConfigurationAndIndex) {
 
 TEST_F(OpenNodelist, AppendsTheSlashAndFindsNamesInAnyCase) {
   dir.write("fido/NODELST.CFG", "listfile=A\nformat=1\n");
-  dir.write("fido/NodeList.Idx", indexHeader(10, 0, 0, 64));
+  dir.write("fido/NodeList.Idx", indexHeaderBytes(10, 0, 0, 64));
   std::string path = dir.path();
   path.pop_back();
   ASSERT_TRUE(openNodelist(path));
@@ -192,13 +151,13 @@ TEST_F(OpenNodelist, FailsAndKeepsNothingWhenAFileIsMissingOrTheIndexIsBad) {
     const char* config;  // nullptr: no file
     std::string index;   // empty: no file
   };
-  std::string badSignature = indexHeader(10, 0, 0, 64);
+  std::string badSignature = indexHeaderBytes(10, 0, 0, 64);
   badSignature[0] = 'X';
   const Case cases[] = {
-      {"no configuration", nullptr, indexHeader(10, 0, 0, 64)},
+      {"no configuration", nullptr, indexHeaderBytes(10, 0, 0, 64)},
       {"no index", "listfile=A\nformat=1\n", ""},
       {"wrong signature", "listfile=A\nformat=1\n", badSignature},
-      {"net table outside", "listfile=A\nformat=1\n", indexHeader(64, 0, 0, 64)},
+      {"net table outside", "listfile=A\nformat=1\n", indexHeaderBytes(64, 0, 0, 64)},
   };
   for (const Case& c : cases) {
     testing::ScopedTempDir scratch;
@@ -211,13 +170,13 @@ TEST_F(OpenNodelist, FailsAndKeepsNothingWhenAFileIsMissingOrTheIndexIsBad) {
     EXPECT_FALSE(openNodelist(scratch.path())) << c.what;
     EXPECT_FALSE(nodelist.open) << c.what;
     EXPECT_TRUE(nodelist.lists.empty()) << c.what;
-    EXPECT_TRUE(nodelist.indexBytes.empty()) << c.what;
+    EXPECT_FALSE(nodelist.index.file.isOpen()) << c.what;
   }
 }
 
 TEST_F(OpenNodelist, DirectoriesInPlaceOfTheFilesCountAsMissing) {
   dir.makeDir("FIDO/nodelst.cfg");
-  writeIndex(indexHeader(10, 0, 0, 64));
+  writeIndex(indexHeaderBytes(10, 0, 0, 64));
   EXPECT_FALSE(openNodelist(dir.path()));
   testing::ScopedTempDir other;
   other.write("FIDO/nodelst.cfg", "listfile=A\nformat=1\n");
@@ -227,7 +186,7 @@ TEST_F(OpenNodelist, DirectoriesInPlaceOfTheFilesCountAsMissing) {
 
 TEST_F(OpenNodelist, AConfigurationWithoutListsStillOpens) {
   writeConfig("listfile=NODELIST.###\r\nnumber=1\r\n");
-  writeIndex(indexHeader(10, 0, 0, 64));
+  writeIndex(indexHeaderBytes(10, 0, 0, 64));
   ASSERT_TRUE(openNodelist(dir.path()));
   EXPECT_TRUE(nodelist.lists.empty());
   EXPECT_EQ(nodelistFileName(1).str(), "");
@@ -235,7 +194,7 @@ TEST_F(OpenNodelist, AConfigurationWithoutListsStillOpens) {
 
 TEST_F(OpenNodelist, AFailedOpenClosesAnOpenNodelist) {
   writeConfig("listfile=A\nformat=1\n");
-  writeIndex(indexHeader(10, 0, 0, 64));
+  writeIndex(indexHeaderBytes(10, 0, 0, 64));
   ASSERT_TRUE(openNodelist(dir.path()));
   testing::ScopedTempDir empty;
   EXPECT_FALSE(openNodelist(empty.path()));
@@ -254,7 +213,7 @@ TEST_F(OpenNodelist, TheUsersStepStopsWithExitCode17) {
   EXPECT_EQ(console.output(), "Fehler: Nodelistenindex nicht gefunden\n");
 
   writeConfig("listfile=A\nformat=1\n");
-  writeIndex(indexHeader(10, 0, 0, 64));
+  writeIndex(indexHeaderBytes(10, 0, 0, 64));
   console.clearOutput();
   openNodelistOrStop(dir.path());
   EXPECT_TRUE(nodelist.open);
@@ -268,7 +227,7 @@ TEST_F(OpenNodelist, FileNamesReplaceTheFirstPlaceholderOnly) {
       "listfile=FIX.TXT\nnumber=999\nformat=1\n\n"
       "listfile=N.##\nnumber=5\nformat=1\n\n"
       "listfile=LIST.###\nnumber=999\nformat=1\n");
-  writeIndex(indexHeader(10, 0, 0, 64));
+  writeIndex(indexHeaderBytes(10, 0, 0, 64));
   ASSERT_TRUE(openNodelist(dir.path()));
   struct Case {
     int n;
@@ -300,10 +259,12 @@ TEST_F(OpenNodelist, OpensCrossPointsOwnFiles) {
   EXPECT_EQ(nodelistFileName(1).str(), "NODELIST.350");
   EXPECT_EQ(nodelistFileName(2).str(), "POINTLST.350");
   EXPECT_EQ(nodelistFileName(3).str(), "2400_1.PVT");
-  EXPECT_EQ(nodelist.index.netTablePosition, 264);
-  EXPECT_EQ(nodelist.index.netTableCount, 1);
-  EXPECT_EQ(nodelist.index.blockBase, 274);
-  EXPECT_EQ(nodelist.indexBytes.size(), 406u);
+  EXPECT_EQ(nodelist.index.header.netTablePosition, 264);
+  EXPECT_EQ(nodelist.index.header.netTableCount, 1);
+  EXPECT_EQ(nodelist.index.header.blockBase, 274);
+  EXPECT_EQ(nodelist.index.file.size(), 406u);
+  ASSERT_EQ(nodelist.index.netTable.size(), 1u);
+  EXPECT_EQ(nodelist.index.netTable[0].recordCount, 11);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "platform/stop.h"
 
@@ -67,7 +69,9 @@ int openResolved(std::string_view path, int flags) {
   return fd;
 }
 
-bool isMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+bool isMissing(int error) {
+  return error == ENOENT || error == ENOTDIR;
+}
 
 // Opens for reading; nullopt when the file is missing; stops with 100 when
 // it is there but cannot be opened.
@@ -185,8 +189,7 @@ bool fileExists(std::string_view path) {
 bool directoryExists(std::string_view path) {
   const std::string real = resolvePath(path);
   struct stat st {};
-  return ::stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-         ::access(real.c_str(), X_OK) == 0;
+  return ::stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(real.c_str(), X_OK) == 0;
 }
 
 ReadStatus readFileBytes(std::string_view path, std::string& bytes) {
@@ -426,6 +429,82 @@ void OutputFile::close() {
   if (::close(fd) != 0) {
     writeFailure(path_);
   }
+}
+
+RandomAccessFile::~RandomAccessFile() {
+  close();
+}
+
+RandomAccessFile::RandomAccessFile(RandomAccessFile&& other) noexcept
+    : path_(std::move(other.path_)), fd_(other.fd_), size_(other.size_) {
+  other.fd_ = -1;
+  other.size_ = 0;
+}
+
+RandomAccessFile& RandomAccessFile::operator=(RandomAccessFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    path_ = std::move(other.path_);
+    fd_ = other.fd_;
+    size_ = other.size_;
+    other.fd_ = -1;
+    other.size_ = 0;
+  }
+  return *this;
+}
+
+ReadStatus RandomAccessFile::open(std::string_view path) {
+  close();
+  const std::optional<int> fd = openForReading(path);
+  if (!fd) {
+    return ReadStatus::NotFound;
+  }
+  struct stat st {};
+  if (::fstat(*fd, &st) != 0) {
+    ::close(*fd);
+    readFailure(path);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(*fd);
+    return ReadStatus::NotFound;
+  }
+  path_ = std::string(path);
+  fd_ = *fd;
+  size_ = static_cast<std::uint64_t>(st.st_size);
+  return ReadStatus::Ok;
+}
+
+std::string RandomAccessFile::read(std::uint64_t offset, std::size_t count) {
+  std::string bytes;
+  if (count == 0) {
+    return bytes;
+  }
+  // An offset that off_t cannot hold lies past every file.
+  if (fd_ < 0 || offset > static_cast<std::uint64_t>(INT64_MAX) - count) {
+    readFailure(path_);
+  }
+  bytes.resize(count);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n =
+        ::pread(fd_, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      readFailure(path_);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return bytes;
+}
+
+void RandomAccessFile::close() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  size_ = 0;
 }
 
 }  // namespace jubilot::platform
