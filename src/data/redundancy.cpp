@@ -1,7 +1,152 @@
 #include "data/redundancy.h"
 
-namespace jubilot {
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
-void removeRedundancies() {}
+#include "calendar/date_value.h"
+#include "data/records.h"
+#include "data/tables.h"
+#include "state/settings.h"
+#include "support/console.h"
+#include "support/strings.h"
+
+namespace jubilot {
+namespace {
+
+constexpr std::string_view HEADING = "Redundanzen werden entfernt ...";
+
+void showMark(std::string_view mark) {
+  if (!settings.quiet) {
+    writeText(mark);
+  }
+}
+
+void showMoved() {
+  if (!settings.quiet) {
+    showProgress();
+  }
+}
+
+InsertMode sortedMode() {
+  return settings.sortInverse ? InsertMode::Descending : InsertMode::Ascending;
+}
+
+// readServerBoxes leaves a server that no box matched with empty box texts
+// and net type and script 0; a box gives it at least one of them.
+bool matchedBox(const ServerRecord& server) {
+  return !server.userName.empty() || !server.fileName.empty() || !server.realName.empty() ||
+         !server.pointName.empty() || !server.domain.empty() || server.netType != 0 ||
+         server.script != 0;
+}
+
+void moveAddresses(ServerRecord& from, ServerRecord& into, InsertMode mode) {
+  AddressList moving = std::move(from.addresses);
+  for (AddressRecord& address : moving) {
+    insertAddress(into.addresses, std::move(address), mode);
+    showMoved();
+  }
+}
+
+void moveDates(AddressRecord& from, AddressRecord& into, InsertMode mode) {
+  DateEntryList moving = std::move(from.dates);
+  for (DateEntry& entry : moving) {
+    insertDateEntry(into.dates, std::move(entry), mode);
+    showMoved();
+  }
+}
+
+// Servers equal after folding stand side by side; the first stays, unless
+// only the second matched a box.
+void mergeServers(InsertMode mode) {
+  if (servers.empty()) {
+    return;
+  }
+  auto current = servers.begin();
+  Text currentName = upperFolded(current->name);
+  for (auto next = std::next(current); next != servers.end(); next = std::next(current)) {
+    Text nextName = upperFolded(next->name);
+    if (nextName != currentName) {
+      showMark("s");
+      current = next;
+      currentName = std::move(nextName);
+      continue;
+    }
+    showMark("!");
+    if (!matchedBox(*current) && matchedBox(*next)) {
+      moveAddresses(*current, *next, mode);
+      current = servers.erase(current);
+    } else {
+      moveAddresses(*next, *current, mode);
+      servers.erase(next);
+    }
+    showMark("\b!");
+  }
+}
+
+// Each address is compared with all that stayed before it in the list. The
+// first one of a list always stays and is compared with none.
+void mergeAddresses(ServerRecord& server, InsertMode mode) {
+  std::map<std::pair<Text, Text>, AddressRecord*> kept;
+  for (auto it = server.addresses.begin(); it != server.addresses.end();) {
+    const auto [found, isNew] =
+        kept.try_emplace({upperFolded(it->address), upperFolded(it->alias)}, &*it);
+    if (!isNew) {
+      showMark("!");
+      moveDates(*it, *found->second, mode);
+      it = server.addresses.erase(it);
+      showMark("\b!");
+    } else {
+      if (it != server.addresses.begin()) {
+        showMark("a");
+      }
+      ++it;
+    }
+  }
+}
+
+// Each date entry is compared with all that stayed before it in the list.
+void dropRepeatedDates(AddressRecord& address) {
+  using Identity = std::tuple<DateValue, std::uint16_t, Text, std::optional<Text>>;
+  std::set<Identity> kept;
+  for (auto it = address.dates.begin(); it != address.dates.end();) {
+    if (!kept.emplace(it->date, it->leadDays, upperFolded(it->occasion), it->macroText).second) {
+      showMark("!");
+      it = address.dates.erase(it);
+    } else {
+      if (it != address.dates.begin()) {
+        showMark("d");
+      }
+      ++it;
+    }
+  }
+}
+
+}  // namespace
+
+void removeRedundancies() {
+  if (!settings.quiet) {
+    writeLine(HEADING);
+  }
+  const InsertMode mode = sortedMode();
+  mergeServers(mode);
+  for (ServerRecord& server : servers) {
+    mergeAddresses(server, mode);
+  }
+  for (ServerRecord& server : servers) {
+    for (AddressRecord& address : server.addresses) {
+      dropRepeatedDates(address);
+    }
+  }
+  if (!settings.quiet) {
+    writeLine();
+    writeLine();
+  }
+}
 
 }  // namespace jubilot

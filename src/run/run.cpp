@@ -1,5 +1,8 @@
 #include "run/run.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "calendar/calendar.h"
 #include "data/cfg_file.h"
 #include "data/compaction.h"
@@ -34,6 +37,32 @@ void appendBannerLines(TextList& list) {
   appendLineOrStop(list, BANNER_LINE_1);
   appendLineOrStop(list, BANNER_LINE_2);
   appendLineOrStop(list, "");
+}
+
+// An /ADD: run with /C reads the DAT file before the import appends to it
+// and again afterwards, so that the compacted file keeps what the import
+// found. The warnings of the first reading then stay on the console only;
+// the second reading goes over the whole file again and puts its warnings
+// into the report, so that each stands there once.
+void readDatFileFirst() {
+  const std::size_t reportSize = reportLines.size();
+  const std::uint16_t reportEvents = runState.reportEvents;
+  readDatFile();
+  if (settings.addMode && settings.compact) {
+    reportLines.resize(reportSize);
+    runState.reportEvents = reportEvents;
+  }
+}
+
+// The tables of the first reading are given back: the macros too, since
+// the reader substitutes those it has read so far, and the default boxes,
+// which the box step makes anew.
+void readDatFileAgain() {
+  freeServers();
+  freeMacros();
+  freeDefaultBoxes();
+  readDatFile();
+  readServerBoxes();
 }
 
 }  // namespace
@@ -100,7 +129,7 @@ void runMainSequence() {
   readCfgFile();
   checkHistory();
   if (!(settings.addMode && !settings.compact && runState.versionKnown)) {
-    readDatFile();
+    readDatFileFirst();
     readServerBoxes();
   }
   if (settings.userName.empty()) {
@@ -115,6 +144,9 @@ void runMainSequence() {
   }
   if (settings.addMode) {
     importBuffer();
+    if (settings.compact) {
+      readDatFileAgain();
+    }
   }
   if (settings.sort) {
     removeRedundancies();
