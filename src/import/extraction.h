@@ -1,8 +1,97 @@
 // Importing birthdays and name days from a received mail buffer.
+//
+// importBuffer (the run's /ADD: step) reads the buffer settings.addBufferFile
+// mail by mail (import/buffer_reader.h) and appends what it finds to the DAT
+// file settings.programDir + settings.datFileName, creating it when it is
+// not there. A mail is one of three birthday lists (import/mail_kind.h),
+// from which every entry that fits the list's line format is taken, or an
+// ordinary mail, whose text is searched for at most one birthday and one
+// name day near a date. Nothing is read from the DAT file and nothing is
+// looked up: every run appends what it finds.
+//
+// Unless settings.batch, the user confirms or corrects the server and the
+// lead days of a list, and every field of a find in an ordinary mail, with
+// editField (import/field_editor.h); a K.A.L.I. list first asks whether
+// only the entries marked new are wanted.
+//
+// Records go to the DAT file as "Server: " + server, "A: " + address and
+// "D: " + occasion + ", " + date + ", " + lead days, each block between
+// empty lines, lines ending in CR LF. A list goes in as one piece after its
+// last entry, a find in ordinary text at once; a write that fails (a full
+// disk) leaves the file as it was before that piece and stops the run with
+// exit code 101. A DAT file that ends without a line end or holds a Ctrl-Z
+// is mended first (platform::appendTextLine), the old file kept as
+// JUBILDAT.BAK.
+//
+// The buffer comes from outside, so no record is written that the DAT
+// reader would refuse or read otherwise: a record holds only the characters
+// 32..255 that the editor takes from the keyboard, a server no "#", an
+// occasion no ","; an address must not be empty before its first ",", nor
+// the occasion or the lead days; the date must be one the calendar has.
+// Such a find is not written; the console says why, and the import goes on
+// with the next one. The buffer reader's stops are the only other ends.
 #pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "calendar/date_value.h"
+#include "import/mail_kind.h"
+#include "support/text.h"
 
 namespace jubilot {
 
+// One entry of a birthday list.
+struct ListEntry {
+  Text address;        // the name, "@" and the FTN address (the name alone without one)
+  Text dateText;       // DD.MM.YYYY, or DD.MM. without a year
+  bool isNew = false;  // marked ">" in a K.A.L.I. list
+};
+
+// Reads one line of a list of `kind` (not FreeText) by that list's rules:
+// its line length, its columns, an FTN address for the Kali and Flirty
+// lists, a name turned round to first name first. Gives nothing when the
+// line does not fit. The date text is formatted from parseDate against
+// `today` and may still name a day the calendar does not have.
+std::optional<ListEntry> readListEntry(MailKind kind, std::string_view line, DateValue today);
+
+// A birthday or name day found in an ordinary mail.
+struct TextFind {
+  Text occasion;       // "Geburtstag" or "Namenstag"
+  DateValue date = 0;  // a valid date, possibly without a year
+};
+
+// Searches a mail's text for a date (a run of at least four digits, ".",
+// "-" and "/" that parseDate turns into a valid date, in a line without ">"
+// among its first 20 characters) that stands up to 40 characters before
+// or 120 after a birth word ("Geburt..." , "geboren", "geb.", or "geb"
+// with a "Dat..." word less than 10 characters from it) or the word
+// "Namenstag". Gives the finds in the order found: at most one birthday and
+// one name day. Letter case is ignored for a..z and the umlauts.
+std::vector<TextFind> scanFreeText(std::string_view text, DateValue today);
+
+// A date entry as the import appends it to the DAT file.
+struct ImportEntry {
+  Text server;
+  Text address;
+  Text occasion;
+  Text dateText;
+  Text leadDays;
+};
+
+enum class EntryFault {
+  None,
+  Characters,   // a character outside 32..255, "#" in the server, "," in the
+                // occasion, lead days other than digits
+  Incomplete,   // no address before the first ",", no occasion or no lead days
+  InvalidDate,  // a date text the DAT reader would refuse
+};
+
+// Why the entry must not be written, tested in the order of the values.
+EntryFault entryFault(const ImportEntry& entry, DateValue today);
+
+// Runs the import over the whole buffer (see above).
 void importBuffer();
 
 }  // namespace jubilot
