@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "data/tables.h"
+#include "fido/nodelist_config.h"
 #include "platform/stop.h"
 #include "state/settings.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/fresh_run.h"
+#include "tests/support/nodelist_writer.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
 
@@ -210,6 +214,256 @@ TEST_F(ComposeMail, AMailThatCannotBeWrittenIsNotLogged) {
   EXPECT_EQ(log(), "# Log\r\n");
   EXPECT_EQ(console.output(),
             "Fehler: Schreibfehler bei " + dir_.file("xp2/AUTOEXEC/JUB00001.MSG") + "\n");
+}
+
+// The check before sending: a nodelist of 2:240 in the CrossPoint tree and
+// a FidoNet box, the check switched on.
+class ComposeCheckedMail : public ComposeMail {
+ protected:
+  void SetUp() override {
+    ComposeMail::SetUp();
+    testing::NodelistWriter w;
+    const int nodes = w.addList("NODELIST.001", false);
+    const int points = w.addList("POINTS.PVT", true);
+    w.addNode(nodes, 2, 240, 5, "Box_F\x81nf,Hamburg,Hans_Muster,49-40-555555,9600,CM");
+    w.addPoint(points, 2, 240, 5, 1, "Punkt_Eins,Hamburg,Paul_Punkt,-Unpublished-,9600");
+    w.writeTo(dir_.file("xp/"));
+    settings.fidoAddressCheck = true;
+    fido_.name = "2:240/5";
+  }
+  void TearDown() override {
+    closeNodelist();
+    ComposeMail::TearDown();
+  }
+
+  bool mailWritten() const { return dir_.exists("xp/AUTOEXEC/JUB00001.MSG"); }
+  static std::string logLine(const std::string& address) {
+    const std::string line = address + ", Geburtstag, ";
+    return line + std::string(65 - line.size(), ' ') + "21.12.2026\r\n";
+  }
+  static std::vector<std::string> report() {
+    std::vector<std::string> out;
+    for (const TextLine& line : reportLines) {
+      out.push_back(line.text.str());
+    }
+    return out;
+  }
+
+  ServerRecord fido_;
+};
+
+TEST_F(ComposeCheckedMail, SendsAsksOrHoldsBackByActionBatchAndFlags) {
+  struct Case {
+    CheckFailAction action;
+    bool batch;
+    const char* keys;
+    const char* address;
+    bool sent;
+    std::size_t keysRead;
+  };
+  const Case cases[] = {
+      {CheckFailAction::Query, false, "", "Hans Muster@2:240/5", true, 0},  // flags 0
+      {CheckFailAction::Send, false, "", "Otto@2:240/99", true, 0},         // 4
+      {CheckFailAction::Send, false, "", "Paula@2:240/5.1", true, 0},       // 2
+      {CheckFailAction::Query, false, "j", "Otto@2:240/99", true, 1},
+      {CheckFailAction::Query, false, "J", "Otto@2:240/99", true, 1},
+      {CheckFailAction::Query, false, "n", "Otto@2:240/99", false, 1},
+      {CheckFailAction::Query, false, "x?N", "Otto@2:240/99", false, 3},
+      {CheckFailAction::Query, false, "", "Otto@2:240/99", false, 0},   // end of input: no
+      {CheckFailAction::Query, false, "j", "Otto@2:240/5.9", true, 1},  // 1
+      {CheckFailAction::Query, true, "j", "Otto@2:240/99", false, 0},
+      {CheckFailAction::Query, true, "", "Otto@2:240/5.9", true, 0},
+      {CheckFailAction::Trash, false, "", "Otto@2:240/99", false, 0},
+      {CheckFailAction::Trash, false, "", "Paula@2:240/5.1", false, 0},
+      {CheckFailAction::Trash, false, "", "Otto@2:240/5.9", true, 0},
+      {CheckFailAction::Trash, false, "", "Hans Mustermann@2:240/5", true, 0},  // 8
+      {CheckFailAction::Trash, true, "", "Otto@2:240/99.1", false, 0},          // 1 and 4
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.address) + " " +
+                             std::to_string(static_cast<int>(c.action)) + " " +
+                             std::to_string(c.batch) + " " + c.keys;
+    settings.checkFailAction = c.action;
+    settings.batch = c.batch;
+    runState.mailCount = 0;
+    runState.reportEvents = 0;
+    dir_.write("JUBILOT.LOG", "");
+    std::filesystem::remove(dir_.file("xp/AUTOEXEC/JUB00001.MSG"));
+    ScriptedConsole console(c.keys);
+    composeMail(due("Geburtstag"), c.address, "", fido_, false);
+    EXPECT_EQ(mailWritten(), c.sent) << what;
+    EXPECT_EQ(log(), logLine((c.sent ? "" : "!") + std::string(c.address))) << what;
+    EXPECT_EQ(runState.mailCount, c.sent ? 1 : 0) << what;
+    EXPECT_EQ(runState.reportEvents, 1) << what;
+    EXPECT_EQ(console.keysRead(), c.keysRead) << what;
+    EXPECT_FALSE(nodelist.open) << what;
+  }
+}
+
+TEST_F(ComposeCheckedMail, TheQuestionAndTheTextsOfAnUnlistedSystem) {
+  settings.report = true;
+  ScriptedConsole console("n");
+  composeMail(due("Geburtstag"), "Otto@2:240/99", "", fido_, false);
+  EXPECT_EQ(console.output(),
+            "\n"
+            "Ungelistetes System: 2:240/99 (Otto@2:240/99)\n"
+            "\n"
+            "Trotzdem absenden (j/n)? N\n"
+            "\n"
+            "Otto@2:240/99\n"
+            "  Warnung: Ungelistetes System: 2:240/99\n"
+            "  Die Mail wurde nicht abgeschickt!\n"
+            "\n");
+  EXPECT_EQ(report(), (std::vector<std::string>{"Otto@2:240/99 via 2:240/5, Geburtstag, 21.12.2026",
+                                                "  Warnung: Ungelistetes System: 2:240/99",
+                                                "  Die Mail wurde nicht abgeschickt!", ""}));
+  EXPECT_EQ(log(), "!Otto@2:240/99, Geburtstag," + std::string(65 - 27, ' ') + "21.12.2026\r\n");
+  EXPECT_FALSE(mailWritten());
+  EXPECT_EQ(runState.mailCount, 0);
+}
+
+TEST_F(ComposeCheckedMail, TheQuestionAndTheTextsOfAPointUnderAnotherName) {
+  settings.report = true;
+  ScriptedConsole console("j");
+  composeMail(due("Geburtstag"), "Paula@2:240/5.1", "", fido_, false);
+  EXPECT_EQ(console.output(),
+            "\n"
+            "Username stimmt nicht mit Pointlisteneintrag \x81"
+            "berein:\n"
+            "Jubilot:   Paula@2:240/5.1\n"
+            "Nodeliste: Paul Punkt@2:240/5.1\n"
+            "\n"
+            "Trotzdem absenden (j/n)? J\n"
+            "\n"
+            "Paula@2:240/5.1\n"
+            "  Warnung: Username stimmt nicht mit Pointlisteneintrag \x81"
+            "berein:\n"
+            "           Paul Punkt@2:240/5.1\n"
+            "  Die Mail wurde trotzdem abgeschickt!\n"
+            "\n");
+  EXPECT_EQ(report(),
+            (std::vector<std::string>{"Paula@2:240/5.1 via 2:240/5, Geburtstag, 21.12.2026",
+                                      "  Warnung: Username stimmt nicht mit Pointlisteneintrag \x81"
+                                      "berein:\r\n"
+                                      "           Paul Punkt@2:240/5.1",
+                                      "  Die Mail wurde trotzdem abgeschickt!", ""}));
+  EXPECT_TRUE(mailWritten());
+  EXPECT_EQ(log(), logLine("Paula@2:240/5.1"));
+}
+
+TEST_F(ComposeCheckedMail, BatchAndTrashDecideWithoutAQuestion) {
+  settings.report = true;
+  settings.batch = true;
+  ScriptedConsole console;
+  composeMail(due("Geburtstag"), "Otto@2:240/99", "", fido_, false);
+  settings.batch = false;
+  settings.checkFailAction = CheckFailAction::Trash;
+  composeMail(due("Geburtstag"), "Otto@2:240/5.9", "", fido_, false);
+  composeMail(due("Geburtstag"), "Hans Mustermann@2:240/5", "", fido_, false);
+  EXPECT_EQ(console.output(),
+            "\nOtto@2:240/99\n"
+            "  Warnung: Ungelistetes System: 2:240/99\n"
+            "  Die Mail wurde nicht abgeschickt!\n\n"
+            "\nOtto@2:240/5.9\n"
+            "  Warnung: User steht nicht in der Pointliste!\n"
+            "  Die Mail wurde trotzdem abgeschickt!\n\n"
+            "\nHans Mustermann@2:240/5\n"
+            "  Warnung: Username stimmt nicht mit Nodelisteneintrag \x81"
+            "berein (Onlineuser?):\n"
+            "           Hans Muster@2:240/5\n"
+            "  Die Mail wurde trotzdem abgeschickt!\n\n");
+  // The held-back mail used no number.
+  EXPECT_TRUE(dir_.exists("xp/AUTOEXEC/JUB00001.MSG"));
+  EXPECT_TRUE(dir_.exists("xp/AUTOEXEC/JUB00002.MSG"));
+  EXPECT_FALSE(dir_.exists("xp/AUTOEXEC/JUB00003.MSG"));
+  EXPECT_EQ(log(), logLine("!Otto@2:240/99") + logLine("Otto@2:240/5.9") +
+                       logLine("Hans Mustermann@2:240/5"));
+  EXPECT_EQ(report().size(), 4u + 4u + 4u);
+  EXPECT_EQ(report()[5], "  Warnung: User steht nicht in der Pointliste!");
+  EXPECT_EQ(report()[6], "  Die Mail wurde trotzdem abgeschickt!");
+}
+
+TEST_F(ComposeCheckedMail, AHeldBackMailStaysSilentWhileTheCheckFails) {
+  struct Case {
+    CheckFailAction action;
+    bool batch;
+    const char* address;
+    bool sent;
+  };
+  const Case cases[] = {
+      // Asked about before: not asked again, nothing happens.
+      {CheckFailAction::Query, false, "Otto@2:240/99", false},
+      {CheckFailAction::Query, false, "Otto@2:240/5.9", false},
+      {CheckFailAction::Query, true, "Otto@2:240/99", false},
+      {CheckFailAction::Trash, false, "Paula@2:240/5.1", false},
+      // Decided without a question to send: it goes out now.
+      {CheckFailAction::Query, true, "Otto@2:240/5.9", true},
+      {CheckFailAction::Trash, false, "Hans Mustermann@2:240/5", true},
+      {CheckFailAction::Send, false, "Otto@2:240/99", true},
+      // The check passes now: written normally.
+      {CheckFailAction::Query, false, "Hans Muster@2:240/5", true},
+  };
+  settings.report = true;
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.address) + " " +
+                             std::to_string(static_cast<int>(c.action)) + " " +
+                             std::to_string(c.batch);
+    settings.checkFailAction = c.action;
+    settings.batch = c.batch;
+    runState.mailCount = 0;
+    runState.reportEvents = 0;
+    freeTextList(reportLines);
+    dir_.write("JUBILOT.LOG", "");
+    std::filesystem::remove(dir_.file("xp/AUTOEXEC/JUB00001.MSG"));
+    ScriptedConsole console("jjj");
+    composeMail(due("Geburtstag"), c.address, "", fido_, true);
+    EXPECT_EQ(console.keysRead(), 0u) << what;
+    EXPECT_EQ(mailWritten(), c.sent) << what;
+    EXPECT_EQ(runState.mailCount, c.sent ? 1 : 0) << what;
+    EXPECT_EQ(runState.reportEvents, c.sent ? 1 : 0) << what;
+    if (c.sent) {
+      EXPECT_EQ(log(), logLine(c.address)) << what;
+      EXPECT_FALSE(reportLines.empty()) << what;
+    } else {
+      EXPECT_EQ(console.output(), "") << what;
+      EXPECT_EQ(log(), "") << what;
+      EXPECT_TRUE(reportLines.empty()) << what;
+    }
+    EXPECT_FALSE(nodelist.open) << what;
+  }
+}
+
+TEST_F(ComposeCheckedMail, NoLookupWithoutTheCheckOrForOtherAddresses) {
+  std::filesystem::remove(dir_.file("xp/FIDO/nodelist.idx"));
+  ScriptedConsole console;
+  // The check is on: an address that is no FidoNet address, a remind mail
+  // and a bare node without "@" are not looked up.
+  composeMail(due("Geburtstag"), "anna@altbox.de", "", plain_, false);
+  composeMail(due("*Erinnerung"), "*Termine", "", plain_, false);
+  composeMail(due("Geburtstag"), "2:240/99", "", fido_, false);
+  settings.fidoAddressCheck = false;
+  composeMail(due("Geburtstag"), "Otto@2:240/99", "", fido_, false);
+  EXPECT_EQ(console.output(), "");
+  EXPECT_EQ(runState.mailCount, 3);
+  // With the check on, a FidoNet address needs the index.
+  settings.fidoAddressCheck = true;
+  EXPECT_EQ(
+      testing::stopCode([&] { composeMail(due("Geburtstag"), "Otto@2:240/99", "", fido_, false); }),
+      17);
+  EXPECT_EQ(console.output(), "Fehler: Nodelistenindex nicht gefunden\n");
+  EXPECT_EQ(runState.mailCount, 3);
+}
+
+TEST_F(ComposeCheckedMail, AReadFailureOfTheIndexLeavesTheNodelistClosed) {
+  dir_.write("xp/FIDO/NODELIST.001", "");
+  ScriptedConsole console;
+  EXPECT_EQ(
+      testing::stopCode([&] { composeMail(due("Geburtstag"), "Hans@2:240/5", "", fido_, false); }),
+      100);
+  EXPECT_EQ(console.output(), "Fehler: Lesefehler bei " + dir_.file("xp/FIDO/NODELIST.001") + "\n");
+  EXPECT_FALSE(nodelist.open);
+  EXPECT_FALSE(mailWritten());
+  EXPECT_EQ(log(), "");
 }
 
 }  // namespace

@@ -203,11 +203,11 @@ class NodelistLookup : public ::testing::Test {
 };
 
 struct LookupCase {
-  const char* address;
+  std::string address;
   LookupMode mode;
   bool found;
   bool isPoint;
-  const char* sysop;
+  std::string sysop;
 };
 
 constexpr LookupMode NODE = LookupMode::NodeOnly;
@@ -216,8 +216,7 @@ constexpr LookupMode EXACT = LookupMode::Exact;
 void expectLookups(const std::vector<LookupCase>& cases) {
   for (const LookupCase& c : cases) {
     const NodelistEntry entry = lookupNode(c.address, c.mode);
-    const std::string what =
-        std::string(c.address) + (c.mode == LookupMode::Exact ? " exact" : " node only");
+    const std::string what = c.address + (c.mode == LookupMode::Exact ? " exact" : " node only");
     EXPECT_EQ(entry.found, c.found) << what;
     EXPECT_EQ(entry.isPoint, c.isPoint) << what;
     EXPECT_EQ(entry.sysopName.str(), c.sysop) << what;
@@ -386,31 +385,29 @@ TEST_F(NodelistLookup, TablesBeyondTheOriginalCapacitiesAreReadWhole) {
                  {"2:720/1", NODE, false, false, ""}});
 }
 
+// A block of more than 200 records gives the console line with the bell at
+// each lookup into it and is searched whole; one of 200 is no fault.
 TEST_F(NodelistLookup, ABlockOfMoreThan200RecordsIsReportedAndSearchedWhole) {
-  NodelistWriter w;
-  const int nodes = w.addList("NODELIST.001", false);
-  for (std::uint16_t net = 1; net <= 250; ++net) {
-    w.addNode(nodes, 2, net, 1, "S,L,Net" + std::to_string(net) + ",P,300");
+  for (const int count : {200, 201, 250}) {
+    const auto nets = static_cast<std::uint16_t>(count);
+    NodelistWriter w;
+    const int nodes = w.addList("NODELIST.001", false);
+    for (std::uint16_t net = 1; net <= nets; ++net) {
+      w.addNode(nodes, 2, net, 1, "S,L,Net" + std::to_string(net) + ",P,300");
+    }
+    w.setRecordsPerBlock(nets);
+    open(w);
+    ASSERT_EQ(nodelist.index.netTable.size(), 1u);
+    ScriptedConsole console;
+    const std::string last = std::to_string(nets);
+    expectLookups({{"2:" + last + "/1", NODE, true, false, "Net" + last},
+                   {"2:999/1", NODE, false, false, ""}});
+    EXPECT_EQ(console.output(), nets == 200 ? ""
+                                            : "Fehler in Nodelisten-Index!\a\n"
+                                              "Fehler in Nodelisten-Index!\a\n")
+        << nets;
+    closeNodelist();
   }
-  w.setRecordsPerBlock(250);
-  open(w);
-  ASSERT_EQ(nodelist.index.netTable.size(), 1u);
-  ScriptedConsole console;
-  expectLookups({{"2:250/1", NODE, true, false, "Net250"}, {"2:251/1", NODE, false, false, ""}});
-  EXPECT_EQ(console.output(), "Fehler in Nodelisten-Index!\a\nFehler in Nodelisten-Index!\a\n");
-}
-
-// The systems of a block of exactly 200 records give no message.
-TEST_F(NodelistLookup, ABlockOf200RecordsIsNoFault) {
-  NodelistWriter w;
-  const int nodes = w.addList("NODELIST.001", false);
-  for (std::uint16_t net = 1; net <= 200; ++net) {
-    w.addNode(nodes, 2, net, 1, "S,L,Net" + std::to_string(net) + ",P,300");
-  }
-  open(w);
-  ScriptedConsole console;
-  expectLookups({{"2:200/1", NODE, true, false, "Net200"}});
-  EXPECT_EQ(console.output(), "");
 }
 
 // A part of the index or a list that lies outside its file is a read
