@@ -241,6 +241,18 @@ class ComposeCheckedMail : public ComposeMail {
     const std::string line = address + ", Geburtstag, ";
     return line + std::string(65 - line.size(), ' ') + "21.12.2026\r\n";
   }
+  // Settings and counters for one more mail in a loop of cases.
+  static void nextCase(CheckFailAction action, bool batch) {
+    settings.checkFailAction = action;
+    settings.batch = batch;
+    runState.mailCount = 0;
+    runState.reportEvents = 0;
+    freeTextList(reportLines);
+  }
+  void clearOutput() const {
+    dir_.write("JUBILOT.LOG", "");
+    std::filesystem::remove(dir_.file("xp/AUTOEXEC/JUB00001.MSG"));
+  }
   static std::vector<std::string> report() {
     std::vector<std::string> out;
     for (const TextLine& line : reportLines) {
@@ -283,12 +295,8 @@ TEST_F(ComposeCheckedMail, SendsAsksOrHoldsBackByActionBatchAndFlags) {
     const std::string what = std::string(c.address) + " " +
                              std::to_string(static_cast<int>(c.action)) + " " +
                              std::to_string(c.batch) + " " + c.keys;
-    settings.checkFailAction = c.action;
-    settings.batch = c.batch;
-    runState.mailCount = 0;
-    runState.reportEvents = 0;
-    dir_.write("JUBILOT.LOG", "");
-    std::filesystem::remove(dir_.file("xp/AUTOEXEC/JUB00001.MSG"));
+    nextCase(c.action, c.batch);
+    clearOutput();
     ScriptedConsole console(c.keys);
     composeMail(due("Geburtstag"), c.address, "", fido_, false);
     EXPECT_EQ(mailWritten(), c.sent) << what;
@@ -408,13 +416,8 @@ TEST_F(ComposeCheckedMail, AHeldBackMailStaysSilentWhileTheCheckFails) {
     const std::string what = std::string(c.address) + " " +
                              std::to_string(static_cast<int>(c.action)) + " " +
                              std::to_string(c.batch);
-    settings.checkFailAction = c.action;
-    settings.batch = c.batch;
-    runState.mailCount = 0;
-    runState.reportEvents = 0;
-    freeTextList(reportLines);
-    dir_.write("JUBILOT.LOG", "");
-    std::filesystem::remove(dir_.file("xp/AUTOEXEC/JUB00001.MSG"));
+    nextCase(c.action, c.batch);
+    clearOutput();
     ScriptedConsole console("jjj");
     composeMail(due("Geburtstag"), c.address, "", fido_, true);
     EXPECT_EQ(console.keysRead(), 0u) << what;
