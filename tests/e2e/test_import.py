@@ -1,0 +1,560 @@
+"""/ADD: the import of birthdays and name days from a received mail buffer:
+the three birthday lists and the search of ordinary mails, in batch mode,
+from a pipe and on a terminal; the damaged buffers; records that a buffer
+must not be able to put into the DAT file; a full disk; the first run of a
+new installation.
+
+In a tree that knows this version an /ADD: run reads neither the DAT file
+nor the boxes, the log or the signatures, so with /Q the console shows the
+import alone."""
+import os
+import pty
+import resource
+import signal
+import subprocess
+import termios
+import time
+
+import e2e
+from test_command_line import BANNER
+
+DAT = "prog/JUBILOT.DAT"
+
+
+def mail(header, body, length=None):
+    """A buffer mail: the header lines (str), its LEN: line, the empty line
+    and the body (str in code page 437 or bytes)."""
+    if isinstance(body, str):
+        body = e2e.cp437(body)
+    if length is None:
+        length = len(body)
+    return e2e.text_file(header + ["LEN: %s" % length, ""]) + body
+
+
+def crlf(lines):
+    return "".join(line + "\r\n" for line in lines)
+
+
+def kali_dotted(front, rest, close=")"):
+    """A K.A.L.I. line: marks and name in a column of 28, then age, date and
+    address, filled to 76 characters, and the closing character."""
+    return (front.ljust(28) + rest).ljust(76) + close
+
+
+def kali_dash(name, address, age, date):
+    return name.ljust(38) + address.ljust(20) + age + "  " + date
+
+
+def flirty(name, address, date):
+    return name.ljust(36) + "│" + address.ljust(18) + "│ " + date
+
+
+def block(server, entries):
+    """The DAT lines that a list or a find appends: entries are (address,
+    occasion, date text, lead days)."""
+    lines = ["", "Server: " + server, ""]
+    for address, occasion, date, lead in entries:
+        lines += ["A: " + address, "D: %s, %s, %s" % (occasion, date, lead), ""]
+    return lines
+
+
+KALI_DOTTED = crlf([
+    "K.A.L.I. - Kontakt-Altersliste Dezember",
+    "",
+    kali_dotted(">Muster Hans", "36 12.03.1960 2:2426/1120.17 (Mo)"),
+    kali_dotted(" Beispiel Erika", "40 01.07.1986 2:240/5.3 (Di)"),
+    kali_dotted(">-Probe Paul Peter", "1 24.12. 2:240/6 (Mi)"),
+    kali_dotted(" Zu Kurz", "1 24.12. 2:240/6 (Mi)")[1:],
+    "Ende der Liste",
+])
+
+KALI_DASH = crlf([
+    kali_dash("*Muster, Hans", "2:2426/1120.17", "36", "12.03.1960"),
+    kali_dash("Beispiel, Erika", "erika@box.zer", "40", "01.07.1986"),
+    kali_dash("Probe, Paul", "2:240/6", " 1", "24.12.2025") + " ",
+])
+
+FLIRTY = crlf([
+    "  Name                               │Adresse           │ Geburtstag",
+    flirty(">Muster, Hans", "2:2426/1120.17", "12.03.1960"),
+    flirty("Beispiel, Erika", "2:240/5", "01.07.86"),
+    flirty("Probe, Paul", "paul@box.zer", "24.12.2025"),
+])
+
+LETTER = crlf([
+    "Hallo Jan,",
+    "",
+    "> Hast Du nicht am 1.1.1970 Geburtstag?",
+    "Nein, mein Geburtstag ist der 12.3.1960 (in 12345 Musterstadt),",
+    "mein Namenstag der 24.6.",
+    "Gruss, Hans",
+])
+
+
+class ImportCase(e2e.Case):
+    def setUp(self):
+        super().setUp()
+        self.tree.minimal_files()
+
+    def run_import(self, buffer, *args, stdin=b"", lang="C"):
+        self.tree.write("MAIL.PUF", buffer)
+        return self.tree.run("/Q", *args, "/ADD:MAIL.PUF", stdin=stdin, lang=lang)
+
+    def assertDat(self, lines):
+        self.assertEqual(self.tree.read(DAT).decode("cp437"), crlf(lines))
+
+
+class Lists(ImportCase):
+    def test_each_list_in_batch_mode_with_the_mails_server_and_two_days(self):
+        cases = [
+            ("K.A.L.I. 12/2026", KALI_DOTTED,
+             "KONTAKT.GER Altersliste (K.A.L.I.) gefunden.",
+             [("Hans Muster@2:2426/1120.17", "12.03.1960"),
+              ("Erika Beispiel@2:240/5.3", "01.07.1986"),
+              ("Paul Peter Probe@2:240/6", "24.12.")]),
+            ("Kali - Dezember", KALI_DASH,
+             "KONTAKT.GER Altersliste (Kali) gefunden.",
+             [("Hans Muster@2:2426/1120.17", "12.03.1960"),
+              ("Paul Probe@2:240/6", "24.12.2025")]),
+            ("Flirty: Geburtstage", FLIRTY,
+             "FLIRT.GER Geburtstagsliste (Flirty) gefunden.",
+             [("Hans Muster@2:2426/1120.17", "12.03.1960"),
+              ("Erika Beispiel@2:240/5", "01.07.1986")]),
+        ]
+        for subject, body, found, entries in cases:
+            with self.subTest(subject=subject):
+                self.tree.write_dat([])
+                header = ["ABS: Listenbot@2:2426/1", "ROT: FIDOBOX!2:2426/1", "BET: " + subject]
+                shown = "".join("%s %s\n" % entry for entry in entries)
+                self.assertOutput(self.run_import(mail(header, body), "/B"), 0,
+                                  "Analysiere 1. Mail: " + found + "\n\n" + shown
+                                  + "\n%d Adressen in JUBILOT.DAT eingetragen.\n\n" % len(entries))
+                self.assertDat(block("FIDOBOX", [(a, "Geburtstag", d, "2") for a, d in entries]))
+
+    def test_a_list_without_entries_still_writes_its_server(self):
+        buffer = mail(["ABS: a@b", "ROT: BOXF", "BET: FLIRTY"], "keine Eintraege\r\n")
+        self.assertOutput(self.run_import(buffer, "/B"), 0,
+                          "Analysiere 1. Mail: FLIRT.GER Geburtstagsliste (Flirty) gefunden.\n"
+                          "\n\n0 Adressen in JUBILOT.DAT eingetragen.\n\n")
+        self.assertDat(block("BOXF", []))
+
+    def test_kali_info_is_an_ordinary_mail(self):
+        buffer = mail(["ABS: a@b", "ROT: BOXF", "BET: K.A.L.I. Info"], KALI_DOTTED)
+        self.assertOutput(self.run_import(buffer, "/B"), 0,
+                          "Analysiere 1. Mail: Keine verwertbaren Daten gefunden.\n")
+        self.assertEqual(self.tree.read(DAT), b"")
+
+    def test_from_a_pipe_the_kali_list_asks_for_new_entries_server_and_lead_days(self):
+        header = ["ABS: Listenbot@2:2426/1", "ROT: FIDOBOX", "BET: K.A.L.I."]
+        cases = [
+            # Enter and x are no answer; j takes the new entries only. The
+            # server loses three characters and gets "2"; 14 days.
+            (b"\rxj\x08\x08\x082\n\x0814\n", "J", "FIDO2", "14",
+             "FIDOBOX\b \b\b \b\b \b2", "2\b \b14",
+             [("Hans Muster@2:2426/1120.17", "12.03.1960"),
+              ("Paul Peter Probe@2:240/6", "24.12.")]),
+            # N takes every entry; the end of the input keeps the values.
+            (b"n", "N", "FIDOBOX", "2", "FIDOBOX", "2",
+             [("Hans Muster@2:2426/1120.17", "12.03.1960"),
+              ("Erika Beispiel@2:240/5.3", "01.07.1986"),
+              ("Paul Peter Probe@2:240/6", "24.12.")]),
+            # The end of the input answers N.
+            (b"", "N", "FIDOBOX", "2", "FIDOBOX", "2",
+             [("Hans Muster@2:2426/1120.17", "12.03.1960"),
+              ("Erika Beispiel@2:240/5.3", "01.07.1986"),
+              ("Paul Peter Probe@2:240/6", "24.12.")]),
+        ]
+        for keys, answer, server, lead, server_echo, lead_echo, entries in cases:
+            with self.subTest(keys=keys):
+                self.tree.write_dat([])
+                shown = "".join("%s %s\n" % entry for entry in entries)
+                self.assertOutput(
+                    self.run_import(mail(header, KALI_DOTTED), stdin=keys), 0,
+                    "Analysiere 1. Mail: KONTAKT.GER Altersliste (K.A.L.I.) gefunden.\n\n"
+                    "Nur neu aufgenommene Adressen einlesen (j/n)? " + answer + "\n\n"
+                    "Server: " + server_echo + "\n\n"
+                    "Maillaufzeit: " + lead_echo + "\n\n" + shown
+                    + "\n%d Adressen in JUBILOT.DAT eingetragen.\n\n" % len(entries))
+                self.assertDat(block(server, [(a, "Geburtstag", d, lead) for a, d in entries]))
+
+    def test_from_a_pipe_the_other_lists_ask_for_server_and_lead_days_only(self):
+        buffer = (mail(["ABS: a@b", "ROT: BOXK", "BET: KALI - 1"], KALI_DASH)
+                  + mail(["ABS: a@b", "ROT: BOXF", "BET: FLIRTY"], FLIRTY))
+        # Kali: "X" onto the server; the lead days take two more digits
+        # up to three. Flirty: as offered.
+        code, out = self.run_import(buffer, stdin=b"X\n1234\n\n\n")
+        self.assertOutput((code, out), 0,
+                          "Analysiere 1. Mail: KONTAKT.GER Altersliste (Kali) gefunden.\n\n"
+                          "Server: BOXKX\n\nMaillaufzeit: 212\n\n"
+                          "Hans Muster@2:2426/1120.17 12.03.1960\n"
+                          "Paul Probe@2:240/6 24.12.2025\n"
+                          "\n2 Adressen in JUBILOT.DAT eingetragen.\n\n"
+                          "Analysiere 2. Mail: FLIRT.GER Geburtstagsliste (Flirty) gefunden.\n\n"
+                          "Server: BOXF\n\nMaillaufzeit: 2\n\n"
+                          "Hans Muster@2:2426/1120.17 12.03.1960\n"
+                          "Erika Beispiel@2:240/5 01.07.1986\n"
+                          "\n2 Adressen in JUBILOT.DAT eingetragen.\n\n")
+        self.assertDat(block("BOXKX", [("Hans Muster@2:2426/1120.17", "Geburtstag", "12.03.1960",
+                                        "212"),
+                                       ("Paul Probe@2:240/6", "Geburtstag", "24.12.2025", "212")])
+                       + block("BOXF", [("Hans Muster@2:2426/1120.17", "Geburtstag",
+                                         "12.03.1960", "2"),
+                                        ("Erika Beispiel@2:240/5", "Geburtstag", "01.07.1986",
+                                         "2")]))
+
+
+class FreeText(ImportCase):
+    HEADER = ["ABS: Hans Muster@2:240/5", "ROT: FIDOBOX!2:240/1", "BET: Re: Hallo"]
+
+    def test_each_rule_in_batch_mode(self):
+        birthday = "Geburtstag gefunden.\n\nHans Muster@2:240/5 %s\n\n"
+        name_day = "Namenstag gefunden.\n\nHans Muster@2:240/5 %s\n\n"
+        nothing = "Keine verwertbaren Daten gefunden.\n"
+        cases = [
+            ("Geburtstag: 12.3.1960", birthday % "12.03.1960",
+             [("Geburtstag", "12.03.1960")]),
+            ("Bin geb. 12.03.", birthday % "12.03.", [("Geburtstag", "12.03.")]),
+            ("Namenstag am 24.6.", name_day % "24.06.", [("Namenstag", "24.06.")]),
+            ("Geb Dat 1.2.1960", birthday % "01.02.1960", [("Geburtstag", "01.02.1960")]),
+            ("Geb 1.2.1960", nothing, []),
+            ("> geb. 12.3.1960", nothing, []),
+            ("Gruss\r\n" + " " * 20 + "> geb. 12.3.1960", birthday % "12.03.1960",
+             [("Geburtstag", "12.03.1960")]),
+            ("Geburtstag" + " " * 111 + "12.3.1960", nothing, []),
+            ("12.3.1960" + " " * 32 + "geboren", nothing, []),
+            ("12.3.1960, 12345 Musterstadt, geboren", birthday % "12.03.1960",
+             [("Geburtstag", "12.03.1960")]),
+            # The second birthday is not taken; its date, 21 characters
+            # before "Namenstag", is the name day's.
+            ("Geburtstag 1.1.1960\r\nGeburtstag 2.2.1970\r\nNamenstag 3.3.",
+             birthday % "01.01.1960" + name_day % "02.02.1970",
+             [("Geburtstag", "01.01.1960"), ("Namenstag", "02.02.1970")]),
+            (LETTER, birthday % "12.03.1960" + name_day % "24.06.",
+             [("Geburtstag", "12.03.1960"), ("Namenstag", "24.06.")]),
+            ("geb. 31.2.1960", nothing, []),
+        ]
+        for body, shown, finds in cases:
+            with self.subTest(body=body):
+                self.tree.write_dat([])
+                self.assertOutput(self.run_import(mail(self.HEADER, body), "/B"), 0,
+                                  "Analysiere 1. Mail: " + shown)
+                lines = []
+                for occasion, date in finds:
+                    lines += block("FIDOBOX", [("Hans Muster@2:240/5", occasion, date, "2")])
+                self.assertDat(lines)
+
+    def test_from_a_pipe_every_field_is_asked_and_the_next_find_starts_with_the_edits(self):
+        # Birthday: "ZBOX" for "BOX", the FTN address replaced, the occasion
+        # kept, the year dropped, 7 days. Name day: as offered.
+        keys = (b"\x08\x08\x08ZBOX\n" + b"\x08" * 7 + b"box.de\n" + b"\n"
+                + b"\x08\x08\x08\x08\n" + b"\x087\n")
+        code, out = self.run_import(mail(self.HEADER, LETTER), stdin=keys)
+        rub = "\b \b"
+        self.assertOutput((code, out), 0,
+                          "Analysiere 1. Mail: Geburtstag gefunden.\n\n"
+                          "Termin in JUBILOT.DAT eintragen:\n\n"
+                          "Server: FIDOBOX" + rub * 3 + "ZBOX\n\n"
+                          "Adresse: Hans Muster@2:240/5" + rub * 7 + "box.de\n\n"
+                          "Anlaß: Geburtstag\n\n"
+                          "Datum: 12.03.1960" + rub * 4 + "\n\n"
+                          "Maillaufzeit: 2" + rub + "7\n\n"
+                          "Namenstag gefunden.\n\n"
+                          "Termin in JUBILOT.DAT eintragen:\n\n"
+                          "Server: FIDOZBOX\n\n"
+                          "Adresse: Hans Muster@box.de\n\n"
+                          "Anlaß: Namenstag\n\n"
+                          "Datum: 24.06.\n\n"
+                          "Maillaufzeit: 2\n\n")
+        self.assertDat(block("FIDOZBOX", [("Hans Muster@box.de", "Geburtstag", "12.03.", "7")])
+                       + block("FIDOZBOX", [("Hans Muster@box.de", "Namenstag", "24.06.", "2")]))
+
+    def test_a_utf8_keyboard_from_a_pipe_gives_code_page_437(self):
+        # The occasion gets " für Jörg" (typed in UTF-8); the console shows
+        # it in UTF-8, the DAT file holds code page 437.
+        keys = b"\n\n" + " für Jörg".encode("utf-8") + b"\n\n\n"
+        code, out = self.run_import(mail(self.HEADER, "geb. 1.2.1980"), stdin=keys,
+                                    lang="C.UTF-8")
+        self.assertEqual(code, 0)
+        self.assertIn("Anlaß: Geburtstag für Jörg\n\n".encode("utf-8"), out)
+        self.assertDat(block("FIDOBOX", [("Hans Muster@2:240/5", "Geburtstag für Jörg",
+                                          "01.02.1980", "2")]))
+
+
+class Terminal(ImportCase):
+    """The questions on a real terminal: raw keys without echo, the Backspace
+    key, the limits and the character sets, a UTF-8 keyboard."""
+
+    def spawn(self, args, lang):
+        try:
+            master, slave = pty.openpty()
+        except OSError as error:
+            self.skipTest("no pseudo-terminal here: %s" % error)
+        env = {"PATH": "/usr/bin:/bin", "JUBILOT_DIR": self.tree.prog, "LANG": lang,
+               "LC_ALL": lang, "ASAN_OPTIONS": "verify_asan_link_order=0"}
+        pid = os.fork()
+        if pid == 0:
+            os.setsid()
+            import fcntl
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+            for fd in (0, 1, 2):
+                os.dup2(slave, fd)
+            os.close(master)
+            os.chdir(self.tree.root)
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            os.execve(e2e.BINARY, [e2e.BINARY] + list(args), env)
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        return pid, master, slave
+
+    def read_until(self, fd, needle, timeout=20):
+        data = b""
+        end = time.time() + timeout
+        while needle not in data and time.time() < end:
+            import select
+            ready, _, _ = select.select([fd], [], [], 0.2)
+            if ready:
+                try:
+                    chunk = os.read(fd, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                data += chunk
+        return data
+
+    def type_keys(self, master, keys):
+        """Sends the keys one by one, as a hand types them."""
+        for key in keys:
+            os.write(master, key)
+            time.sleep(0.1)
+
+    def wait(self, pid):
+        end = time.time() + 20
+        while time.time() < end:
+            done, status = os.waitpid(pid, os.WNOHANG)
+            if done:
+                return os.waitstatus_to_exitcode(status)
+            time.sleep(0.05)
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        return None
+
+    def test_the_questions_of_a_free_text_find(self):
+        self.tree.write("MAIL.PUF", mail(FreeText.HEADER, "Namenstag am 24.6."))
+        pid, master, slave = self.spawn(["/Q", "/ADD:MAIL.PUF"], "C.UTF-8")
+        out = self.read_until(master, b"Server: FIDOBOX")
+        time.sleep(0.3)
+        self.assertFalse(termios.tcgetattr(slave)[3] & termios.ECHO, "keys are read unechoed")
+        # Server: two Backspace keys (DEL), then "1" and a cursor key.
+        self.type_keys(master, [b"\x7f", b"\x7f", b"1", b"\x1b[A", b"\r"])
+        out += self.read_until(master, b"Adresse: Hans Muster@2:240/5")
+        # Address: an umlaut from the UTF-8 keyboard and a character code
+        # page 437 does not have.
+        self.type_keys(master, [b" ", "ü".encode("utf-8"), "€".encode("utf-8"), b"\r"])
+        out += self.read_until(master, "Anlaß: Namenstag".encode("utf-8"))
+        self.type_keys(master, [b"\r"])
+        out += self.read_until(master, b"Datum: 24.06.")
+        # Date: letters are ignored, digits and dots taken up to 10.
+        self.type_keys(master, [b"x", b"1", b"9", b"9", b"9", b"9", b"\r"])
+        out += self.read_until(master, b"Maillaufzeit: 2")
+        # Lead days: three digits at most.
+        self.type_keys(master, [b"1", b"2", b"3", b"\r"])
+        code = self.wait(pid)
+        out += self.read_until(master, b"\x00", timeout=0.5)
+        self.assertEqual(code, 0)
+        self.assertEqual(
+            out.replace(b"\r\n", b"\n").decode("utf-8"),
+            "Analysiere 1. Mail: Namenstag gefunden.\n\n"
+            "Termin in JUBILOT.DAT eintragen:\n\n"
+            "Server: FIDOBOX\b \b\b \b1\n\n"
+            "Adresse: Hans Muster@2:240/5 ü\n\n"
+            "Anlaß: Namenstag\n\n"
+            "Datum: 24.06.1999\n\n"
+            "Maillaufzeit: 212\n\n")
+        self.assertDat(block("FIDOB1", [("Hans Muster@2:240/5 ü", "Namenstag", "24.06.1999",
+                                         "212")]))
+        lflag = termios.tcgetattr(slave)[3]
+        self.assertTrue(lflag & termios.ECHO and lflag & termios.ICANON, "terminal restored")
+
+    def test_the_question_of_a_kali_list(self):
+        self.tree.write("MAIL.PUF", mail(["ABS: a@b", "ROT: BOXK", "BET: K.A.L.I."], KALI_DOTTED))
+        pid, master, slave = self.spawn(["/Q", "/ADD:MAIL.PUF"], "C")
+        out = self.read_until(master, b"(j/n)? ")
+        # Enter, Escape and a function key are no answer.
+        self.type_keys(master, [b"\r", b"\x1b", b"\x1bOP", b"J"])
+        out += self.read_until(master, b"Server: BOXK")
+        self.type_keys(master, [b"\r"])
+        out += self.read_until(master, b"Maillaufzeit: 2")
+        self.type_keys(master, [b"\r"])
+        code = self.wait(pid)
+        out += self.read_until(master, b"\x00", timeout=0.5)
+        self.assertEqual(code, 0)
+        self.assertEqual(
+            out.replace(b"\r\n", b"\n").decode("cp437"),
+            "Analysiere 1. Mail: KONTAKT.GER Altersliste (K.A.L.I.) gefunden.\n\n"
+            "Nur neu aufgenommene Adressen einlesen (j/n)? J\n\n"
+            "Server: BOXK\n\nMaillaufzeit: 2\n\n"
+            "Hans Muster@2:2426/1120.17 12.03.1960\n"
+            "Paul Peter Probe@2:240/6 24.12.\n"
+            "\n2 Adressen in JUBILOT.DAT eingetragen.\n\n")
+
+
+class DamagedBuffers(ImportCase):
+    def test_each_damage_stops_with_its_message_and_earlier_entries_stay(self):
+        good = mail(["ABS: a@b", "ROT: BOX1"], "geb. 1.2.1980")
+        found = "Analysiere 1. Mail: Geburtstag gefunden.\n\na@b 01.02.1980\n\n"
+        cases = [
+            ("an empty buffer", b"", 0, ""),
+            ("an empty line after the last mail", good + b"\r\n", 13,
+             found + "Fehler /ADD: kein Puffer\n"),
+            ("no recognised header line", good + b"From: x\r\n\r\nText", 13,
+             found + "Fehler /ADD: kein Puffer\n"),
+            ("a text longer than 65520 bytes", good + mail(["ABS: a@b", "ROT: B"], "x" * 65521), 6,
+             found + "Analysiere 2. Mail: Fehler /ADD: Mail ist größer als 65520 Bytes\n"),
+            ("a negative length", good + mail(["ABS: a@b", "ROT: B"], "xyz", length=-3), 13,
+             found + "Analysiere 2. Mail: Fehler /ADD: Puffer fehlerhaft\n"),
+            ("a text cut off", good + mail(["ABS: a@b", "ROT: B"], "xyz", length=4), 13,
+             found + "Analysiere 2. Mail: Fehler /ADD: Puffer fehlerhaft\n"),
+            ("no sender, no server", good + mail(["BET: x"], "geb. 1.1.1960"), 0,
+             found + "Analysiere 2. Mail: Kein Server- oder Adresseintrag\n"),
+        ]
+        for name, buffer, code, shown in cases:
+            with self.subTest(name):
+                self.tree.write_dat(["# meine Daten"])
+                self.assertOutput(self.run_import(buffer, "/B"), code, shown)
+                expected = ["# meine Daten"]
+                if buffer:
+                    expected += block("BOX1", [("a@b", "Geburtstag", "01.02.1980", "2")])
+                self.assertDat(expected)
+
+
+class OutsideInput(ImportCase):
+    """A received mail must not be able to choose records of the DAT file or
+    make later runs stop."""
+
+    def test_line_ends_and_hashes_from_a_header_are_not_written(self):
+        evil_sender = "ABS: a@b\nS: BOESE\nA: jeder@beliebig\nD: GEBURTSTAG, 21.12., 0"
+        buffer = (mail([evil_sender, "ROT: FIDOBOX"], "geb. 1.2.1980")
+                  + mail(["ABS: a@b", "ROT: BOX#1", "BET: Kali - 1"], KALI_DASH)
+                  + mail(["ABS: a@b", "ROT: FIDOBOX\nS: X", "BET: Flirty"], FLIRTY)
+                  + mail(["ABS: gut@box", "ROT: FIDOBOX"], "Geburtstag 3.4.1990"))
+        self.assertOutput(self.run_import(buffer, "/B"), 0,
+                          "Analysiere 1. Mail: Geburtstag gefunden.\n\n"
+                          "Unzulässige Zeichen, nicht eingetragen.\n"
+                          "Analysiere 2. Mail: KONTAKT.GER Altersliste (Kali) gefunden.\n\n"
+                          "Unzulässige Zeichen, nicht eingetragen.\n"
+                          "Analysiere 3. Mail: FLIRT.GER Geburtstagsliste (Flirty) gefunden.\n\n"
+                          "Unzulässige Zeichen, nicht eingetragen.\n"
+                          "Analysiere 4. Mail: Geburtstag gefunden.\n\n"
+                          "gut@box 03.04.1990\n\n")
+        self.assertDat(block("FIDOBOX", [("gut@box", "Geburtstag", "03.04.1990", "2")]))
+        self.assertLaterRunReadsTheDatFile("SAD")
+
+    def test_a_list_date_the_calendar_lacks_is_not_written(self):
+        body = crlf([kali_dotted("Muster Hans", "36 99.99.1999 2:240/5 x"),
+                     kali_dotted("Probe Paul", "36 29.02. 2:240/6 x"),
+                     kali_dotted("Beispiel Erika", "40 1.7.86 2:240/7 x")])
+        buffer = mail(["ABS: a@b", "ROT: FIDOBOX", "BET: K.A.L.I."], body)
+        self.assertOutput(self.run_import(buffer, "/B"), 0,
+                          "Analysiere 1. Mail: KONTAKT.GER Altersliste (K.A.L.I.) gefunden.\n\n"
+                          "Datum ungültig, nicht eingetragen: Hans Muster@2:240/5 99.99.1999\n"
+                          "Datum ungültig, nicht eingetragen: Paul Probe@2:240/6 29.02.\n"
+                          "Erika Beispiel@2:240/7 01.07.1986\n"
+                          "\n1 Adressen in JUBILOT.DAT eingetragen.\n\n")
+        self.assertDat(block("FIDOBOX", [("Erika Beispiel@2:240/7", "Geburtstag", "01.07.1986",
+                                          "2")]))
+        self.assertLaterRunReadsTheDatFile("SAD")
+
+    def test_what_the_user_types_must_make_a_record_the_reader_takes(self):
+        buffer = mail(["ABS: otto@box", "ROT: ZBOX"], "geb. 1.2.1980")
+        cases = [
+            (b"#\n\n\n\n\n", "Unzulässige Zeichen, nicht eingetragen.\n"),
+            (b"\n\n,\n\n\n", "Unzulässige Zeichen, nicht eingetragen.\n"),
+            (b"\n" + b"\x08" * 8 + b"\n\n\n\n", "Angaben unvollständig, nicht eingetragen.\n"),
+            (b"\n\n\n" + b"\x08" * 10 + b"31.02.\n\n",
+             "Datum ungültig, nicht eingetragen: otto@box 31.02.\n"),
+        ]
+        for keys, message in cases:
+            with self.subTest(keys=keys):
+                self.tree.write_dat([])
+                code, out = self.run_import(buffer, stdin=keys)
+                self.assertEqual(code, 0)
+                self.assertTrue(out.endswith(b"Maillaufzeit: 2\n\n" + e2e.cp437(message)), out)
+                self.assertEqual(self.tree.read(DAT), b"")
+
+    def assertLaterRunReadsTheDatFile(self, marks):
+        self.tree.write_cfg(["GEBURTSTAG = Alles Gute", "-*-", "-*-"])
+        code, out = self.tree.run()
+        self.assertEqual(code, 0, out)
+        self.assertTrue(out.startswith(e2e.cp437(BANNER + "Daten werden eingelesen ...\n"
+                                                 + marks + "\n\n")), out)
+
+
+class DatFile(ImportCase):
+    def test_a_full_disk_leaves_the_old_dat_file_and_ends_with_101(self):
+        self.tree.write_dat(["S:ALT", "A:otto@box", "D:GEBURTSTAG,1.1.1960,2"])
+        old = self.tree.read(DAT)
+        self.tree.write("MAIL.PUF", mail(["ABS: a@b", "ROT: BOXK", "BET: KALI - 1"], KALI_DASH))
+
+        def limit():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (len(old) + 40, len(old) + 40))
+
+        env = {"PATH": "/usr/bin:/bin", "JUBILOT_DIR": self.tree.prog, "LANG": "C", "LC_ALL": "C",
+               "ASAN_OPTIONS": "verify_asan_link_order=0:detect_leaks=1"}
+        proc = subprocess.run([e2e.BINARY, "/Q", "/B", "/ADD:MAIL.PUF"], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, env=env, cwd=self.tree.root,
+                              preexec_fn=limit, timeout=120)
+        self.assertEqual(proc.returncode, 101)
+        self.assertEqual(proc.stdout.decode("cp437"),
+                         "Analysiere 1. Mail: KONTAKT.GER Altersliste (Kali) gefunden.\n\n"
+                         "Hans Muster@2:2426/1120.17 12.03.1960\n"
+                         "Paul Probe@2:240/6 24.12.2025\n"
+                         "Fehler: Schreibfehler bei " + self.tree.prog + "JUBILOT.DAT\n")
+        self.assertEqual(self.tree.read(DAT), old)
+
+    def test_a_dat_file_the_user_left_without_a_last_line_end_or_with_a_ctrl_z(self):
+        buffer = mail(["ABS: a@b", "ROT: BOX1"], "geb. 1.2.1980")
+        added = block("BOX1", [("a@b", "Geburtstag", "01.02.1980", "2")])
+        cases = [
+            (b"S:X\r\nA:y\r\nD:GEBURTSTAG,1.1.,2", False),
+            (b"S:X\r\nA:y\r\nD:GEBURTSTAG,1.1.,2\r\n\x1a", True),
+        ]
+        for old, backup in cases:
+            with self.subTest(old=old):
+                self.tree.write(DAT, old)
+                self.assertEqual(self.run_import(buffer, "/B")[0], 0)
+                self.assertDat(["S:X", "A:y", "D:GEBURTSTAG,1.1.,2"] + added)
+                self.assertEqual(self.tree.exists("prog/JUBILDAT.BAK"), backup)
+                if backup:
+                    self.assertEqual(self.tree.read("prog/JUBILDAT.BAK"), old)
+                    os.remove(self.tree.prog + "JUBILDAT.BAK")
+
+
+class NewInstallation(e2e.Case):
+    def setUp(self):
+        self.tree = e2e.Tree(fresh=True)
+        self.addCleanup(self.tree.close)
+
+    def test_the_first_run_creates_the_dat_file_from_the_import(self):
+        self.tree.write_ini()
+        self.tree.write_cfg([])
+        self.tree.write_sig([])
+        self.tree.write_boxes([])
+        self.tree.write("MAIL.PUF", mail(FreeText.HEADER, LETTER))
+        code, out = self.tree.run("/B", "/ADD:MAIL.PUF")
+        self.assertOutputEnds((code, out), 0,
+                              "Analysiere 1. Mail: Geburtstag gefunden.\n\n"
+                              "Hans Muster@2:240/5 12.03.1960\n\n"
+                              "Namenstag gefunden.\n\n"
+                              "Hans Muster@2:240/5 24.06.\n\n")
+        self.assertEqual(self.tree.read(DAT).decode("cp437"), crlf(
+            block("FIDOBOX", [("Hans Muster@2:240/5", "Geburtstag", "12.03.1960", "2")])
+            + block("FIDOBOX", [("Hans Muster@2:240/5", "Namenstag", "24.06.", "2")])))
+        # The second run knows the version: it reads nothing else and adds.
+        self.tree.write("MAIL.PUF", mail(["ABS: eva@box", "ROT: ZBOX"], "geboren am 5.6.1970"))
+        self.assertOutput(self.tree.run("/B", "/ADD:MAIL.PUF"), 0,
+                          BANNER + "Analysiere 1. Mail: Geburtstag gefunden.\n\n"
+                          "eva@box 05.06.1970\n\n")
+        self.assertTrue(self.tree.read(DAT).endswith(e2e.cp437(crlf(
+            block("ZBOX", [("eva@box", "Geburtstag", "05.06.1970", "2")])))))
