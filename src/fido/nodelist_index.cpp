@@ -114,7 +114,7 @@ bool searchRecord(const NetRecord& record, const FtnAddress& address, NodelistEn
     const std::uint16_t pointCount =
         unsigned16(readInside(index.file, index.path, position, POINT_COUNT_SIZE), 0);
     const std::vector<TableEntry> points = parseTableEntries(
-        readInside(index.file, index.path, std::int64_t{position} + POINT_COUNT_SIZE,
+        readInside(index.file, index.path, std::int64_t{position} + std::int64_t{POINT_COUNT_SIZE},
                    std::uint64_t{pointCount} * NODE_ENTRY_SIZE));
     position = positionOf(points, address.point);
   }
