@@ -7,6 +7,7 @@ new installation.
 In a tree that knows this version an /ADD: run reads neither the DAT file
 nor the boxes, the log or the signatures, so with /Q the console shows the
 import alone."""
+import fcntl
 import os
 import pty
 import resource
@@ -17,6 +18,7 @@ import time
 
 import e2e
 from test_command_line import BANNER
+from test_terminal import read_until
 
 DAT = "prog/JUBILOT.DAT"
 
@@ -206,42 +208,55 @@ class Lists(ImportCase):
 class FreeText(ImportCase):
     HEADER = ["ABS: Hans Muster@2:240/5", "ROT: FIDOBOX!2:240/1", "BET: Re: Hallo"]
 
-    def test_each_rule_in_batch_mode(self):
-        birthday = "Geburtstag gefunden.\n\nHans Muster@2:240/5 %s\n\n"
-        name_day = "Namenstag gefunden.\n\nHans Muster@2:240/5 %s\n\n"
-        nothing = "Keine verwertbaren Daten gefunden.\n"
-        cases = [
-            ("Geburtstag: 12.3.1960", birthday % "12.03.1960",
-             [("Geburtstag", "12.03.1960")]),
-            ("Bin geb. 12.03.", birthday % "12.03.", [("Geburtstag", "12.03.")]),
-            ("Namenstag am 24.6.", name_day % "24.06.", [("Namenstag", "24.06.")]),
-            ("Geb Dat 1.2.1960", birthday % "01.02.1960", [("Geburtstag", "01.02.1960")]),
-            ("Geb 1.2.1960", nothing, []),
-            ("> geb. 12.3.1960", nothing, []),
-            ("Gruss\r\n" + " " * 20 + "> geb. 12.3.1960", birthday % "12.03.1960",
-             [("Geburtstag", "12.03.1960")]),
-            ("Geburtstag" + " " * 111 + "12.3.1960", nothing, []),
-            ("12.3.1960" + " " * 32 + "geboren", nothing, []),
-            ("12.3.1960, 12345 Musterstadt, geboren", birthday % "12.03.1960",
-             [("Geburtstag", "12.03.1960")]),
-            # The second birthday is not taken; its date, 21 characters
-            # before "Namenstag", is the name day's.
-            ("Geburtstag 1.1.1960\r\nGeburtstag 2.2.1970\r\nNamenstag 3.3.",
-             birthday % "01.01.1960" + name_day % "02.02.1970",
-             [("Geburtstag", "01.01.1960"), ("Namenstag", "02.02.1970")]),
-            (LETTER, birthday % "12.03.1960" + name_day % "24.06.",
-             [("Geburtstag", "12.03.1960"), ("Namenstag", "24.06.")]),
-            ("geb. 31.2.1960", nothing, []),
-        ]
-        for body, shown, finds in cases:
+    # Each case: the text and its finds (occasion, date text).
+    RULES = [
+        ("Geburtstag: 12.3.1960", [("Geburtstag", "12.03.1960")]),
+        ("Bin geb. 12.03.", [("Geburtstag", "12.03.")]),
+        ("Namenstag am 24.6.", [("Namenstag", "24.06.")]),
+        ("Geb Dat 1.2.1960", [("Geburtstag", "01.02.1960")]),
+        ("Geb 1.2.1960", []),
+        ("> geb. 12.3.1960", []),
+        ("Gruss\r\n" + " " * 20 + "> geb. 12.3.1960", [("Geburtstag", "12.03.1960")]),
+        ("Geburtstag" + " " * 110 + "12.3.1960", [("Geburtstag", "12.03.1960")]),
+        ("Geburtstag" + " " * 111 + "12.3.1960", []),
+        ("12.3.1960" + " " * 31 + "geboren", [("Geburtstag", "12.03.1960")]),
+        ("12.3.1960" + " " * 32 + "geboren", []),
+        ("12.3.1960, 12345 Musterstadt, geboren", [("Geburtstag", "12.03.1960")]),
+        # The second birthday is not taken; its date, 21 characters before
+        # "Namenstag", is the name day's.
+        ("Geburtstag 1.1.1960\r\nGeburtstag 2.2.1970\r\nNamenstag 3.3.",
+         [("Geburtstag", "01.01.1960"), ("Namenstag", "02.02.1970")]),
+        (LETTER, [("Geburtstag", "12.03.1960"), ("Namenstag", "24.06.")]),
+        ("geb. 31.2.1960", []),
+    ]
+
+    def check_rules(self, args, stdin, shown_find):
+        for body, finds in self.RULES:
             with self.subTest(body=body):
                 self.tree.write_dat([])
-                self.assertOutput(self.run_import(mail(self.HEADER, body), "/B"), 0,
+                shown = "".join(shown_find(*find) for find in finds)
+                if not finds:
+                    shown = "Keine verwertbaren Daten gefunden.\n"
+                self.assertOutput(self.run_import(mail(self.HEADER, body), *args, stdin=stdin), 0,
                                   "Analysiere 1. Mail: " + shown)
                 lines = []
                 for occasion, date in finds:
                     lines += block("FIDOBOX", [("Hans Muster@2:240/5", occasion, date, "2")])
                 self.assertDat(lines)
+
+    def test_each_rule_in_batch_mode(self):
+        self.check_rules(["/B"], b"", lambda occasion, date: (
+            "%s gefunden.\n\nHans Muster@2:240/5 %s\n\n" % (occasion, date)))
+
+    def test_each_rule_from_a_pipe_that_takes_every_value_as_offered(self):
+        self.check_rules([], b"\n" * 10, lambda occasion, date: (
+            "%s gefunden.\n\n"
+            "Termin in JUBILOT.DAT eintragen:\n\n"
+            "Server: FIDOBOX\n\n"
+            "Adresse: Hans Muster@2:240/5\n\n"
+            "Anlaß: %s\n\n"
+            "Datum: %s\n\n"
+            "Maillaufzeit: 2\n\n" % (occasion, occasion, date)))
 
     def test_from_a_pipe_every_field_is_asked_and_the_next_find_starts_with_the_edits(self):
         # Birthday: "ZBOX" for "BOX", the FTN address replaced, the occasion
@@ -294,7 +309,6 @@ class Terminal(ImportCase):
         pid = os.fork()
         if pid == 0:
             os.setsid()
-            import fcntl
             fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
             for fd in (0, 1, 2):
                 os.dup2(slave, fd)
@@ -306,27 +320,12 @@ class Terminal(ImportCase):
         self.addCleanup(os.close, slave)
         return pid, master, slave
 
-    def read_until(self, fd, needle, timeout=20):
-        data = b""
-        end = time.time() + timeout
-        while needle not in data and time.time() < end:
-            import select
-            ready, _, _ = select.select([fd], [], [], 0.2)
-            if ready:
-                try:
-                    chunk = os.read(fd, 4096)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                data += chunk
-        return data
-
     def type_keys(self, master, keys):
-        """Sends the keys one by one, as a hand types them."""
+        """Sends the keys one by one, as a hand types them: each once the
+        program waits for it."""
         for key in keys:
-            os.write(master, key)
             time.sleep(0.1)
+            os.write(master, key)
 
     def wait(self, pid):
         end = time.time() + 20
@@ -342,25 +341,25 @@ class Terminal(ImportCase):
     def test_the_questions_of_a_free_text_find(self):
         self.tree.write("MAIL.PUF", mail(FreeText.HEADER, "Namenstag am 24.6."))
         pid, master, slave = self.spawn(["/Q", "/ADD:MAIL.PUF"], "C.UTF-8")
-        out = self.read_until(master, b"Server: FIDOBOX")
-        time.sleep(0.3)
+        out = read_until(master, b"Server: FIDOBOX")
+        time.sleep(0.2)
         self.assertFalse(termios.tcgetattr(slave)[3] & termios.ECHO, "keys are read unechoed")
         # Server: two Backspace keys (DEL), then "1" and a cursor key.
         self.type_keys(master, [b"\x7f", b"\x7f", b"1", b"\x1b[A", b"\r"])
-        out += self.read_until(master, b"Adresse: Hans Muster@2:240/5")
+        out += read_until(master, b"Adresse: Hans Muster@2:240/5")
         # Address: an umlaut from the UTF-8 keyboard and a character code
         # page 437 does not have.
         self.type_keys(master, [b" ", "ü".encode("utf-8"), "€".encode("utf-8"), b"\r"])
-        out += self.read_until(master, "Anlaß: Namenstag".encode("utf-8"))
+        out += read_until(master, "Anlaß: Namenstag".encode("utf-8"))
         self.type_keys(master, [b"\r"])
-        out += self.read_until(master, b"Datum: 24.06.")
+        out += read_until(master, b"Datum: 24.06.")
         # Date: letters are ignored, digits and dots taken up to 10.
         self.type_keys(master, [b"x", b"1", b"9", b"9", b"9", b"9", b"\r"])
-        out += self.read_until(master, b"Maillaufzeit: 2")
+        out += read_until(master, b"Maillaufzeit: 2")
         # Lead days: three digits at most.
         self.type_keys(master, [b"1", b"2", b"3", b"\r"])
         code = self.wait(pid)
-        out += self.read_until(master, b"\x00", timeout=0.5)
+        out += read_until(master, b"\x00", timeout=0.5)
         self.assertEqual(code, 0)
         self.assertEqual(
             out.replace(b"\r\n", b"\n").decode("utf-8"),
@@ -376,27 +375,53 @@ class Terminal(ImportCase):
         lflag = termios.tcgetattr(slave)[3]
         self.assertTrue(lflag & termios.ECHO and lflag & termios.ICANON, "terminal restored")
 
-    def test_the_question_of_a_kali_list(self):
-        self.tree.write("MAIL.PUF", mail(["ABS: a@b", "ROT: BOXK", "BET: K.A.L.I."], KALI_DOTTED))
-        pid, master, slave = self.spawn(["/Q", "/ADD:MAIL.PUF"], "C")
-        out = self.read_until(master, b"(j/n)? ")
-        # Enter, Escape and a function key are no answer.
-        self.type_keys(master, [b"\r", b"\x1b", b"\x1bOP", b"J"])
-        out += self.read_until(master, b"Server: BOXK")
-        self.type_keys(master, [b"\r"])
-        out += self.read_until(master, b"Maillaufzeit: 2")
-        self.type_keys(master, [b"\r"])
-        code = self.wait(pid)
-        out += self.read_until(master, b"\x00", timeout=0.5)
-        self.assertEqual(code, 0)
-        self.assertEqual(
-            out.replace(b"\r\n", b"\n").decode("cp437"),
-            "Analysiere 1. Mail: KONTAKT.GER Altersliste (K.A.L.I.) gefunden.\n\n"
-            "Nur neu aufgenommene Adressen einlesen (j/n)? J\n\n"
-            "Server: BOXK\n\nMaillaufzeit: 2\n\n"
-            "Hans Muster@2:2426/1120.17 12.03.1960\n"
-            "Paul Peter Probe@2:240/6 24.12.\n"
-            "\n2 Adressen in JUBILOT.DAT eingetragen.\n\n")
+    def test_each_list_on_a_terminal(self):
+        # Each case: subject, text, the keys after the J/N question (none
+        # without one), the entries taken.
+        cases = [
+            ("K.A.L.I.", KALI_DOTTED, "(j/n)? ",
+             # Enter, Escape and a function key are no answer.
+             [b"\r", b"\x1b", b"\x1bOP", b"J"],
+             "Nur neu aufgenommene Adressen einlesen (j/n)? J\n\n",
+             [("Hans Muster@2:2426/1120.17", "12.03.1960"),
+              ("Paul Peter Probe@2:240/6", "24.12.")]),
+            ("KALI - Dezember", KALI_DASH, None, [], "",
+             [("Hans Muster@2:2426/1120.17", "12.03.1960"),
+              ("Paul Probe@2:240/6", "24.12.2025")]),
+            ("FLIRTY", FLIRTY, None, [], "",
+             [("Hans Muster@2:2426/1120.17", "12.03.1960"),
+              ("Erika Beispiel@2:240/5", "01.07.1986")]),
+        ]
+        found = {"K.A.L.I.": "KONTAKT.GER Altersliste (K.A.L.I.) gefunden.",
+                 "KALI - Dezember": "KONTAKT.GER Altersliste (Kali) gefunden.",
+                 "FLIRTY": "FLIRT.GER Geburtstagsliste (Flirty) gefunden."}
+        for subject, body, question, answer, asked, entries in cases:
+            with self.subTest(subject=subject):
+                self.tree.write_dat([])
+                self.tree.write("MAIL.PUF", mail(["ABS: a@b", "ROT: BOXK", "BET: " + subject],
+                                                 body))
+                pid, master, slave = self.spawn(["/Q", "/ADD:MAIL.PUF"], "C")
+                out = b""
+                if question:
+                    out += read_until(master, e2e.cp437(question))
+                    self.type_keys(master, answer)
+                out += read_until(master, b"Server: BOXK")
+                # The server loses its K for an L; the lead days become 10.
+                self.type_keys(master, [b"\x7f", b"L", b"\r"])
+                out += read_until(master, b"Maillaufzeit: 2")
+                self.type_keys(master, [b"\x7f", b"1", b"0", b"\r"])
+                code = self.wait(pid)
+                out += read_until(master, b"\x00", timeout=0.5)
+                self.assertEqual(code, 0)
+                shown = "".join("%s %s\n" % entry for entry in entries)
+                self.assertEqual(
+                    out.replace(b"\r\n", b"\n").decode("cp437"),
+                    "Analysiere 1. Mail: " + found[subject] + "\n\n" + asked
+                    + "Server: BOXK\b \bL\n\nMaillaufzeit: 2\b \b10\n\n" + shown
+                    + "\n%d Adressen in JUBILOT.DAT eingetragen.\n\n" % len(entries))
+                self.assertDat(block("BOXL", [(a, "Geburtstag", d, "10") for a, d in entries]))
+                lflag = termios.tcgetattr(slave)[3]
+                self.assertTrue(lflag & termios.ECHO and lflag & termios.ICANON)
 
 
 class DamagedBuffers(ImportCase):
