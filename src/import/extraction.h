@@ -19,17 +19,23 @@
 // empty lines, lines ending in CR LF. A list goes in as one piece after its
 // last entry, a find in ordinary text at once; a write that fails (a full
 // disk) leaves the file as it was before that piece and stops the run with
-// exit code 101. A DAT file that ends without a line end or holds a Ctrl-Z
-// is mended first (platform::appendTextLine), the old file kept as
-// JUBILDAT.BAK.
+// exit code 101. Before the first piece of a run, a DAT file whose last
+// line has no line end gets one, and one that holds a Ctrl-Z is rewritten
+// without it, the old file kept as JUBILDAT.BAK (platform::appendTextLine;
+// 100 when it cannot be read).
 //
 // The buffer comes from outside, so no record is written that the DAT
 // reader would refuse or read otherwise: a record holds only the characters
 // 32..255 that the editor takes from the keyboard, a server no "#", an
-// occasion no ","; an address must not be empty before its first ",", nor
-// the occasion or the lead days; the date must be one the calendar has.
-// Such a find is not written; the console says why, and the import goes on
-// with the next one. The buffer reader's stops are the only other ends.
+// occasion no ",", lead days only digits; the address must not be empty
+// before its first ",", nor the occasion or the lead days; the date must be
+// one the calendar has. Such a find is not written; the console says why
+// and the import goes on with the next one:
+//   "Unzulässige Zeichen, nicht eingetragen."
+//   "Angaben unvollständig, nicht eingetragen."
+//   "Datum ungültig, nicht eingetragen: " + address + " " + date text
+// Texts with characters that cannot be stored are not shown on the console
+// or offered for editing. The buffer reader's stops end the import as well.
 #pragma once
 
 #include <optional>
