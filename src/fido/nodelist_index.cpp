@@ -171,7 +171,7 @@ NodelistEntry parseNodelistLine(std::string_view bytes) {
   entry.found = true;
   Text line(bytes.substr(0, bytes.find('\r')));
   if (line.empty() || line.back() != ',') {
-    line += ',';  // a line of 255 bytes has no room for it, as in a list line of the original
+    line += ',';  // a line of 255 bytes has no room left for it and stays as it is
   }
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '_') {

@@ -21,16 +21,18 @@
 // A negative position in a node or point table means "no entry".
 //
 // Only the header and the net table are held in memory, from openNodelist
-// to closeNodelist. A lookup costs a few positioned reads: its block, one
-// node table, at most one point table per record of the net, and at most
-// 255 bytes of a list; it never reads a whole index or list.
+// to closeNodelist. A lookup costs a few positioned reads: its block, and
+// for each record of the net that it tries, the node table, for a point
+// the point table, and at most 255 bytes of a list; it never reads a whole
+// index or list.
 //
-// Capacities. CrossPoint's own reader has room for 300 net table entries,
-// 200 records in a block, 3000 nodes in a node table and 700 points in a
-// point table. Tables beyond these are read as their counts say, because
-// every read is checked against the size of its file instead: a block of
-// more than 200 records first gives the console line "Fehler in
-// Nodelisten-Index!" with the bell character, then is searched whole.
+// Capacities. An index as CrossPoint writes it has at most 300 net table
+// entries, 200 records in a block, 3000 nodes in a node table and 700
+// points in a point table. Larger tables are read as their counts say,
+// since every read is checked against the size of its file instead; the
+// memory they take is bounded by that size. A block of more than 200
+// records first gives the console line "Fehler in Nodelisten-Index!" with
+// the bell character, then is searched whole.
 //
 // Failures. Every part is checked against the size of its file before it
 // is read. A table that does not lie wholly inside the index, or a line

@@ -355,7 +355,7 @@ TEST_F(NodelistLookup, ManySmallBlocksFindEveryNode) {
   }
 }
 
-TEST_F(NodelistLookup, TablesBeyondTheOriginalCapacitiesAreReadWhole) {
+TEST_F(NodelistLookup, TablesBeyondTheSmallCapacitiesAreReadWhole) {
   NodelistWriter w;
   const int nodes = w.addList("NODELIST.001", false);
   const int points = w.addList("POINTS.PVT", true);
