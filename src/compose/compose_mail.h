@@ -13,8 +13,9 @@
 //
 // Ends the run with exit code 12 and "Fehler: Anlass " + occasion + " nicht
 // in CFG vorhanden." when the CFG file has no such occasion (or one without
-// a subject); with 6 when memory runs out; with 100 and 101 for read and
-// write failures.
+// a subject); with 17 when the nodelist index is missing while the check is
+// on; with 6 when memory runs out; with 100 and 101 for read and write
+// failures (a nodelist read outside its file among them).
 #pragma once
 
 #include <cstdint>

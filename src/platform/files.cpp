@@ -92,7 +92,12 @@ void readAll(int fd, std::string_view path, std::string& bytes) {
   for (;;) {
     const ssize_t n = ::read(fd, block, sizeof block);
     if (n > 0) {
-      bytes.append(block, static_cast<std::size_t>(n));
+      try {
+        bytes.append(block, static_cast<std::size_t>(n));
+      } catch (...) {
+        ::close(fd);  // out of memory: the caller's stop must not leak the file
+        throw;
+      }
       continue;
     }
     if (n < 0 && errno == EINTR) {
