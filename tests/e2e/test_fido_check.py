@@ -2,10 +2,7 @@
 of our own and on CrossPoint's own index, the stop without an index, hostile
 indexes, and the check before a mail is sent with every decision, answered
 through standard input and through a pseudo-terminal, over several runs."""
-import fcntl
 import os
-import pty
-import resource
 import shutil
 import struct
 import termios
@@ -14,8 +11,8 @@ import unittest
 
 import e2e
 import nodelist
-import test_terminal
-from test_terminal import read_until
+import terminal
+from terminal import read_until, wait_or_kill
 
 FIXTURES = "/work/shared/fixtures/crosspoint/FIDO"
 
@@ -419,28 +416,8 @@ class Sending(FidoCase):
 
 class TerminalAnswer(FidoCase):
     def spawn(self, *args):
-        faketime = shutil.which("faketime")
-        if faketime is None:
-            self.skipTest("no faketime")
-        try:
-            master, slave = pty.openpty()
-        except OSError as error:
-            self.skipTest("no pseudo-terminal here: %s" % error)
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        env = {"PATH": "/usr/bin:/bin", "JUBILOT_DIR": self.tree.prog, "LANG": "C",
-               "TZ": "UTC", "ASAN_OPTIONS": "verify_asan_link_order=0"}
-        pid = os.fork()
-        if pid == 0:
-            os.setsid()
-            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-            for fd in (0, 1, 2):
-                os.dup2(slave, fd)
-            os.close(master)
-            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-            os.execve(faketime, [faketime, "-f", e2e.DEFAULT_DATE, e2e.BINARY] + list(args), env)
-        self.addCleanup(os.close, master)
-        self.addCleanup(os.close, slave)
-        return pid, master, slave
+        return terminal.spawn(self, args, {"JUBILOT_DIR": self.tree.prog, "LANG": "C",
+                                           "TZ": "UTC"}, date=e2e.DEFAULT_DATE)
 
     def test_the_question_is_answered_with_one_key(self):
         for key, sent in ((b"j", True), (b"N", False)):
@@ -456,7 +433,7 @@ class TerminalAnswer(FidoCase):
                 time.sleep(0.3)
                 os.write(master, key)
                 out += read_until(master, b"abgeschickt!")
-                code = test_terminal.Terminal.wait_or_kill(self, pid)
+                code = wait_or_kill(pid)
                 out += read_until(master, b"\x00", timeout=0.5)
                 self.assertEqual(code, 0)
                 answer = "J" if sent else "N"

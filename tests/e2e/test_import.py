@@ -7,9 +7,7 @@ new installation.
 In a tree that knows this version an /ADD: run reads neither the DAT file
 nor the boxes, the log or the signatures, so with /Q the console shows the
 import alone."""
-import fcntl
 import os
-import pty
 import resource
 import signal
 import subprocess
@@ -18,7 +16,8 @@ import time
 
 import e2e
 from test_command_line import BANNER
-from test_terminal import read_until
+import terminal
+from terminal import read_until, wait_or_kill
 
 DAT = "prog/JUBILOT.DAT"
 
@@ -300,25 +299,8 @@ class Terminal(ImportCase):
     key, the limits and the character sets, a UTF-8 keyboard."""
 
     def spawn(self, args, lang):
-        try:
-            master, slave = pty.openpty()
-        except OSError as error:
-            self.skipTest("no pseudo-terminal here: %s" % error)
-        env = {"PATH": "/usr/bin:/bin", "JUBILOT_DIR": self.tree.prog, "LANG": lang,
-               "LC_ALL": lang, "ASAN_OPTIONS": "verify_asan_link_order=0"}
-        pid = os.fork()
-        if pid == 0:
-            os.setsid()
-            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-            for fd in (0, 1, 2):
-                os.dup2(slave, fd)
-            os.close(master)
-            os.chdir(self.tree.root)
-            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-            os.execve(e2e.BINARY, [e2e.BINARY] + list(args), env)
-        self.addCleanup(os.close, master)
-        self.addCleanup(os.close, slave)
-        return pid, master, slave
+        return terminal.spawn(self, args, {"JUBILOT_DIR": self.tree.prog, "LANG": lang,
+                                           "LC_ALL": lang}, cwd=self.tree.root)
 
     def type_keys(self, master, keys):
         """Sends the keys one by one, as a hand types them: each once the
@@ -326,17 +308,6 @@ class Terminal(ImportCase):
         for key in keys:
             time.sleep(0.1)
             os.write(master, key)
-
-    def wait(self, pid):
-        end = time.time() + 20
-        while time.time() < end:
-            done, status = os.waitpid(pid, os.WNOHANG)
-            if done:
-                return os.waitstatus_to_exitcode(status)
-            time.sleep(0.05)
-        os.kill(pid, signal.SIGKILL)
-        os.waitpid(pid, 0)
-        return None
 
     def test_the_questions_of_a_free_text_find(self):
         self.tree.write("MAIL.PUF", mail(FreeText.HEADER, "Namenstag am 24.6."))
@@ -358,7 +329,7 @@ class Terminal(ImportCase):
         out += read_until(master, b"Maillaufzeit: 2")
         # Lead days: three digits at most.
         self.type_keys(master, [b"1", b"2", b"3", b"\r"])
-        code = self.wait(pid)
+        code = wait_or_kill(pid, timeout=20)
         out += read_until(master, b"\x00", timeout=0.5)
         self.assertEqual(code, 0)
         self.assertEqual(
@@ -410,7 +381,7 @@ class Terminal(ImportCase):
                 self.type_keys(master, [b"\x7f", b"L", b"\r"])
                 out += read_until(master, b"Maillaufzeit: 2")
                 self.type_keys(master, [b"\x7f", b"1", b"0", b"\r"])
-                code = self.wait(pid)
+                code = wait_or_kill(pid, timeout=20)
                 out += read_until(master, b"\x00", timeout=0.5)
                 self.assertEqual(code, 0)
                 shown = "".join("%s %s\n" % entry for entry in entries)

@@ -1,56 +1,20 @@
 """The console on a real terminal: raw key reads, the row count, and the
 terminal's settings put back on every way out."""
-import fcntl
 import os
-import pty
-import resource
-import select
 import signal
-import struct
 import termios
 import time
 
 import e2e
+import terminal
+from terminal import read_until, wait_or_kill
 from test_command_line import BANNER, PROMPT, USAGE
-
-
-def read_until(fd, needle, timeout=20):
-    data = b""
-    end = time.time() + timeout
-    while needle not in data and time.time() < end:
-        ready, _, _ = select.select([fd], [], [], 0.2)
-        if ready:
-            try:
-                chunk = os.read(fd, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            data += chunk
-    return data
 
 
 class Terminal(e2e.Case):
     def spawn(self, *args, rows=30):
-        try:
-            master, slave = pty.openpty()
-        except OSError as error:
-            self.skipTest("no pseudo-terminal here: %s" % error)
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
-        env = {"PATH": "/usr/bin:/bin", "JUBILOT_DIR": self.tree.prog, "LANG": "C",
-               "ASAN_OPTIONS": "verify_asan_link_order=0"}
-        pid = os.fork()
-        if pid == 0:
-            os.setsid()
-            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-            for fd in (0, 1, 2):
-                os.dup2(slave, fd)
-            os.close(master)
-            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-            os.execve(e2e.BINARY, [e2e.BINARY] + list(args), env)
-        self.addCleanup(os.close, master)
-        self.addCleanup(os.close, slave)
-        return pid, master, slave
+        return terminal.spawn(self, args, {"JUBILOT_DIR": self.tree.prog, "LANG": "C"},
+                              rows=rows)
 
     def assert_cooked(self, slave):
         lflag = termios.tcgetattr(slave)[3]
@@ -85,18 +49,6 @@ class Terminal(e2e.Case):
                 self.assertTrue(os.WIFSIGNALED(status))
                 self.assert_cooked(slave)
 
-    def wait_or_kill(self, pid, timeout=10):
-        """The exit code of the program, or None when it had to be killed."""
-        end = time.time() + timeout
-        while time.time() < end:
-            done, status = os.waitpid(pid, os.WNOHANG)
-            if done:
-                return os.waitstatus_to_exitcode(status)
-            time.sleep(0.05)
-        os.kill(pid, signal.SIGKILL)
-        os.waitpid(pid, 0)
-        return None
-
     def test_keys_typed_ahead_are_one_key_each(self):
         # 12 rows give pages of 10 lines: the usage pauses three times. Three
         # keys that send escape sequences, arriving together, answer all three.
@@ -106,7 +58,7 @@ class Terminal(e2e.Case):
         time.sleep(0.3)
         os.write(master, b"\x1b[A\x1b[15~\x1bOP")
         out += read_until(master, b"alles anzeigen", timeout=5)
-        code = self.wait_or_kill(pid)
+        code = wait_or_kill(pid)
         out += read_until(master, b"\x00", timeout=0.5)
         self.assertEqual(out.count(e2e.cp437(PROMPT)), 3)
         self.assertEqual(code, 0)
@@ -144,6 +96,6 @@ class Terminal(e2e.Case):
         self.assertFalse(lflag & termios.ECHO, "echo after the continue")
         os.write(master, b"x")
         read_until(master, b"alles anzeigen\r\n\r\n")
-        self.assertEqual(self.wait_or_kill(pid), 0)
+        self.assertEqual(wait_or_kill(pid), 0)
         self.assert_cooked(slave)
 
