@@ -15,7 +15,7 @@ constexpr std::string_view MEMORY_MESSAGE = "CFG: Zu wenig Speicher.";
 
 // Reads one template up to its closing marker into `occasion`.
 void readTemplate(LineSource& source, std::string_view path, Occasion& occasion) {
-  const Text missingMarker = Text("Fehler in ") + path + ": -*- fehlt.";
+  const std::string missingMarker = concat({"Fehler in ", path, ": -*- fehlt."});
   Text line;
   do {
     line = readTemplateLine(source);
@@ -31,9 +31,8 @@ void readTemplate(LineSource& source, std::string_view path, Occasion& occasion)
     if (atEnd(source)) {
       lineError(source, 5, missingMarker);
     }
-    withLineMemoryGuard(source, MEMORY_MESSAGE, [&] {
-      occasion.templateLines.push_back(newTextLine(line));
-    });
+    withLineMemoryGuard(source, MEMORY_MESSAGE,
+                        [&] { occasion.templateLines.push_back(newTextLine(line)); });
   }
 }
 
@@ -41,7 +40,7 @@ void readTemplate(LineSource& source, std::string_view path, Occasion& occasion)
 
 void parseCfgLines(std::vector<Text> lines, std::string_view path, OccasionTable& table) {
   LineSource source{std::move(lines), 0};
-  const Text syntaxError = Text("Fehler in ") + path + ".";
+  const std::string syntaxError = concat({"Fehler in ", path, "."});
   runState.lineNumber = 0;
   Text rest = readDataLine(source);
   while (!isFinished(source, rest)) {
@@ -65,7 +64,7 @@ void parseCfgLines(std::vector<Text> lines, std::string_view path, OccasionTable
 }
 
 void readCfgFile() {
-  const Text path = settings.programDir + settings.cfgFileName;
+  const std::string path = concat({settings.programDir, settings.cfgFileName});
   LineSource source = openRequiredLines(path);
   parseCfgLines(std::move(source.lines), path, occasions);
 }

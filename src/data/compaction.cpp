@@ -145,7 +145,7 @@ std::vector<std::string> compactedDatLines(const std::vector<Text>& oldLines) {
 }
 
 void compactDatFile() {
-  const std::string path = settings.programDir.str() + settings.datFileName.str();
+  const std::string path = concat({settings.programDir, settings.datFileName});
   std::vector<Text> oldLines;
   // A missing file has no comments to keep.
   platform::readTextLines(path, oldLines);
@@ -154,8 +154,8 @@ void compactDatFile() {
     content += line;
     content += "\r\n";
   }
-  platform::replaceFile(path, content, settings.programDir.str() + std::string(WORK_FILE),
-                        settings.programDir.str() + std::string(BACKUP_FILE));
+  platform::replaceFile(path, content, concat({settings.programDir, WORK_FILE}),
+                        concat({settings.programDir, BACKUP_FILE}));
 }
 
 }  // namespace jubilot

@@ -66,7 +66,7 @@ InsertMode insertModeFromSettings() {
 // the record at hand, and the server and address that are open.
 struct DatReader {
   LineSource& source;
-  Text path;
+  std::string path;
   InsertMode mode = InsertMode::AtEnd;
   Text rest;
   Text kind;
@@ -75,11 +75,11 @@ struct DatReader {
 };
 
 [[noreturn]] void fail(DatReader& r, int exitCode, std::string_view tail) {
-  lineError(r.source, exitCode, "Fehler in " + r.path + tail, ErrorLead::EmptyLines);
+  lineError(r.source, exitCode, concat({"Fehler in ", r.path, tail}), ErrorLead::EmptyLines);
 }
 
 void warn(const DatReader& r, std::string_view tail) {
-  lineWarning("Warnung in " + r.path + tail);
+  lineWarning(concat({"Warnung in ", r.path, tail}));
 }
 
 // Runs `action`; when memory runs out, ends the run with exit code 6 and
@@ -328,7 +328,8 @@ void readServerLevel(DatReader& r) {
 
 // No server open yet: macros and servers only.
 void readRecords(LineSource& source, std::string_view path) {
-  DatReader r{source, Text(path), insertModeFromSettings(), Text(), Text(), nullptr, nullptr};
+  DatReader r{source, std::string(path), insertModeFromSettings(), Text(), Text(), nullptr,
+              nullptr};
   readRecordHead(r);
   while (!finished(r)) {
     switch (kindOf(r.kind)) {
@@ -369,7 +370,7 @@ void parseDatLines(std::vector<Text> lines, std::string_view path) {
 
 void readDatFile() {
   beginReading();
-  const Text path = settings.programDir + settings.datFileName;
+  const std::string path = concat({settings.programDir, settings.datFileName});
   LineSource source;
   // An /ADD: run needs no DAT file: the import creates it. Read as an empty
   // file, so that the first import of a new installation can make it.

@@ -410,8 +410,8 @@ bool isStorableServer(std::string_view server) {
   return isStorable(server) && server.find('#') == std::string_view::npos;
 }
 
-Text datPath() {
-  return settings.programDir + settings.datFileName;
+std::string datPath() {
+  return concat({settings.programDir, settings.datFileName});
 }
 
 // Appends the lines, each ending in CR LF, to the DAT file in one piece.
@@ -426,8 +426,8 @@ void appendToDat(bool& endChecked, const std::vector<std::string>& lines) {
   if (!endChecked) {
     endChecked = true;
     block.resize(block.size() - LINE_END.size());
-    platform::appendTextLine(datPath(), block, settings.programDir + WORK_FILE,
-                             settings.programDir + BACKUP_FILE);
+    platform::appendTextLine(datPath(), block, concat({settings.programDir, WORK_FILE}),
+                             concat({settings.programDir, BACKUP_FILE}));
     return;
   }
   platform::appendFileBytes(datPath(), block);

@@ -88,7 +88,7 @@ void appendLines(TextList& list, const std::string_view (&lines)[N]) {
 }  // namespace
 
 void checkHistory() {
-  const Text path = settings.programDir + HISTORY_FILE;
+  const std::string path = concat({settings.programDir, HISTORY_FILE});
   std::vector<Text> lines;
   if (platform::readTextLines(path, lines) == platform::ReadStatus::Ok) {
     for (const Text& line : lines) {
@@ -101,7 +101,7 @@ void checkHistory() {
   if (!runState.versionKnown) {
     platform::appendTextLine(
         path, Text(PROGRAM_TITLE) + ", " + formatDate(settings.today, DateStyle::German),
-        settings.programDir + WORK_FILE, settings.programDir + BACKUP_FILE);
+        concat({settings.programDir, WORK_FILE}), concat({settings.programDir, BACKUP_FILE}));
   }
 }
 

@@ -27,8 +27,8 @@ constexpr std::string_view LINE_END = "\r\n";
 constexpr char HELD_BACK_MARK = '!';
 constexpr std::size_t DATE_COLUMN = 65;  // the date follows at least this many characters
 
-Text logPath() {
-  return settings.programDir + LOG_FILE;
+std::string logPath() {
+  return concat({settings.programDir, LOG_FILE});
 }
 
 // The index behind findLogEntry. Every entry of the table stands under its
@@ -151,7 +151,7 @@ void parseLogLines(std::vector<Text> lines, std::string_view path, InsertMode mo
   dropLogIndex();
   runState.lineNumber = 0;
   LineSource source{std::move(lines), 0};
-  const Text syntaxError = Text("Fehler in ") + path + ".";
+  const std::string syntaxError = concat({"Fehler in ", path, "."});
   // A record starts on the next significant line; comments and blank lines
   // up to the end of the file are no record, so a log without entries is
   // an empty table and not a syntax error.
@@ -225,8 +225,8 @@ void appendLogLine(std::string_view line) {
   // end that this run wrote.
   if (!runState.logEndChecked) {
     runState.logEndChecked = true;
-    platform::appendTextLine(logPath(), line, settings.programDir + WORK_FILE,
-                             settings.programDir + BACKUP_FILE);
+    platform::appendTextLine(logPath(), line, concat({settings.programDir, WORK_FILE}),
+                             concat({settings.programDir, BACKUP_FILE}));
     return;
   }
   platform::appendFileBytes(logPath(), std::string(line) + std::string(LINE_END));
@@ -239,8 +239,8 @@ void cutLog() {
   std::size_t removed = 0;
   const std::string content =
       withMemoryGuard(MEMORY_MESSAGE, [&] { return cutContent(oldLines, removed); });
-  platform::replaceFile(path, content, settings.programDir + WORK_FILE,
-                        settings.programDir + BACKUP_FILE);
+  platform::replaceFile(path, content, concat({settings.programDir, WORK_FILE}),
+                        concat({settings.programDir, BACKUP_FILE}));
 
   const Text message = logCutMessage(removed);
   appendLineOrStop(reportLines, "");

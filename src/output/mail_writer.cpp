@@ -35,7 +35,7 @@ void addBody(std::string& out, const TextList& body) {
 }
 
 std::string autoexecPath(std::string_view fileName) {
-  return settings.xpPath.str() + std::string(AUTOEXEC_DIR) + std::string(fileName);
+  return concat({settings.xpPath, AUTOEXEC_DIR, fileName});
 }
 
 // The text before the first blank, or all of it.

@@ -98,7 +98,7 @@ void completeDefault(std::optional<ServerRecord>& box, bool matched, std::uint8_
 }
 
 void completeServers() {
-  const std::string cfgPath = settings.xpPath.str() + "XPOINT2.CFG";
+  const std::string cfgPath = settings.xpPath + "XPOINT2.CFG";
   const std::optional<CrossPointDefaults> defaults = readCrossPointConfig(cfgPath);
   if (!defaults) {
     stopNotFound(cfgPath);
@@ -110,7 +110,7 @@ void completeServers() {
     defaultFidoBox = newServer(*defaults->defaultFidoBox);
   }
 
-  const std::string dbPath = settings.xpPath.str() + "BOXEN.DB1";
+  const std::string dbPath = settings.xpPath + "BOXEN.DB1";
   BoxDb db;
   if (openBoxDb(db, dbPath) != BOX_DB_OK) {
     stopNotFound(dbPath);

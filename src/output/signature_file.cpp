@@ -46,8 +46,7 @@ void readSingleSignature(LineSource& source, SignatureTable& table) {
 }
 
 // The file with markers; gives the number of closed signatures.
-std::size_t readMarkedSignatures(LineSource& source, std::string_view path,
-                                 SignatureTable& table) {
+std::size_t readMarkedSignatures(LineSource& source, std::string_view path, SignatureTable& table) {
   Text pending;
   bool found = readTemplateLine(source, pending);
   while (found && pending.empty()) {
@@ -56,7 +55,7 @@ std::size_t readMarkedSignatures(LineSource& source, std::string_view path,
   std::size_t count = 0;
   while (found) {
     if (pending != SIGNATURE_MARKER) {
-      lineError(source, 18, Text("Fehler in ") + path + ": -*- fehlt.");
+      lineError(source, 18, concat({"Fehler in ", path, ": -*- fehlt."}));
     }
     SignatureBlock block = withLineMemoryGuard(source, MEMORY_MESSAGE, newSignatureBlock);
     Text line;
@@ -95,7 +94,7 @@ std::uint16_t parseSignatureLines(std::vector<Text> lines, std::string_view path
 }
 
 void readSignatures() {
-  const Text path = settings.programDir + settings.sigFileName;
+  const std::string path = concat({settings.programDir, settings.sigFileName});
   LineSource source = openRequiredLines(path);
   runState.signatureCount = parseSignatureLines(std::move(source.lines), path, signatureBlocks);
 }

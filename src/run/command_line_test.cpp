@@ -50,7 +50,7 @@ TEST(ParseCommandLine, Parameters) {
     EXPECT_EQ(settings.listDays, c.listDays) << c.args[0];
     EXPECT_EQ(settings.logKeepDays, c.logKeepDays) << c.args[0];
     EXPECT_EQ(settings.iniFileName.str(), c.ini) << c.args[0];
-    EXPECT_EQ(settings.addBufferFile.str(), c.buffer) << c.args[0];
+    EXPECT_EQ(settings.addBufferFile, c.buffer) << c.args[0];
   }
   resetSettings();
   const CommandLineFlags flags = parseCommandLine({"/L:0", "/ADD:x", "/RM"});

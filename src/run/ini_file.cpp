@@ -10,7 +10,9 @@
 namespace jubilot {
 namespace {
 
-bool isYes(std::string_view value) { return value == "1" || value == "JA" || value == "YES"; }
+bool isYes(std::string_view value) {
+  return value == "1" || value == "JA" || value == "YES";
+}
 
 // Cuts a physical line down to its significant part.
 Text significantPart(const Text& line) {
@@ -31,11 +33,11 @@ Text sectionKey(std::string_view section) {
   return name;
 }
 
-void stopMissing(std::string_view what, const Text& path) {
-  fatalError(1, "Fehler: " + Text(what) + path + " nicht gefunden.");
+void stopMissing(std::string_view what, std::string_view path) {
+  fatalError(1, concat({"Fehler: ", what, path, " nicht gefunden."}));
 }
 
-void requireOwnFile(const Text& path, std::string_view what) {
+void requireOwnFile(const std::string& path, std::string_view what) {
   if (!fileExists(path)) {
     stopMissing(what, path);
   }
@@ -78,16 +80,16 @@ IniStore parseIniLines(const std::vector<Text>& lines) {
   return store;
 }
 
-Text iniReadName(std::string_view path) {
+std::string iniReadName(std::string_view path) {
   const std::size_t extension = splitFileName(path).extensionStart;
   if (upperCopy(path.substr(extension)) == ".INI") {
-    return Text(path);
+    return std::string(path);
   }
-  return Text(path.substr(0, extension)) + ".ini";
+  return concat({path.substr(0, extension), ".ini"});
 }
 
 IniStore loadIni(std::string_view path) {
-  const Text name = iniReadName(path);
+  const std::string name = iniReadName(path);
   std::vector<Text> lines;
   if (platform::readTextLines(name, lines) == platform::ReadStatus::NotFound) {
     stopMissing("INI-Datei ", name);
@@ -117,40 +119,40 @@ Text iniValue(const IniStore& store, std::string_view section, std::string_view 
 void applyIniFile(const CommandLineFlags& flags) {
   // The name checked, read and shown is the one of the file that is read,
   // so /INI:MYCONF finds MYCONF.INI and /I names it.
-  settings.iniFileName = iniReadName(settings.iniFileName);
-  const Text iniPath = settings.programDir + settings.iniFileName;
+  settings.iniFileName = Text(iniReadName(settings.iniFileName));
+  const std::string iniPath = concat({settings.programDir, settings.iniFileName});
   requireOwnFile(iniPath, "INI-Datei ");
   const IniStore ini = loadIni(iniPath);
 
-  settings.xpPath = iniValue(ini, "ENVIRONMENT", "XP-PATH");
+  settings.xpPath = iniValue(ini, "ENVIRONMENT", "XP-PATH").str();
   if (settings.xpPath.empty()) {
     settings.xpPath = platform::environmentVariable("XP").value_or("");
   }
   if (settings.xpPath.empty()) {
     fatalError(2, "Fehler: XP-Pfad nicht konfiguriert.");
   }
-  if (!settings.xpPath.endsWith("/")) {
+  if (!settings.xpPath.ends_with('/')) {
     settings.xpPath += '/';
   }
   if (!directoryExists(settings.xpPath + "AUTOEXEC")) {
-    fatalError(3, "Fehler: XP-Pfad " + settings.xpPath +
-                      " falsch oder AUTOEXEC Verzeichnis nicht gefunden.");
+    fatalError(3, concat({"Fehler: XP-Pfad ", settings.xpPath,
+                          " falsch oder AUTOEXEC Verzeichnis nicht gefunden."}));
   }
 
   if (const Text dat = iniValue(ini, "FILES", "DAT"); !dat.empty()) {
     settings.datFileName = dat;
   }
   if (!settings.addMode) {
-    requireOwnFile(settings.programDir + settings.datFileName, "Daten ");
+    requireOwnFile(concat({settings.programDir, settings.datFileName}), "Daten ");
   }
   if (const Text cfg = iniValue(ini, "FILES", "CFG"); !cfg.empty()) {
     settings.cfgFileName = cfg;
   }
-  requireOwnFile(settings.programDir + settings.cfgFileName, "Konfigurationsdatei ");
+  requireOwnFile(concat({settings.programDir, settings.cfgFileName}), "Konfigurationsdatei ");
   if (const Text sig = iniValue(ini, "FILES", "SIG"); !sig.empty()) {
     settings.sigFileName = sig;
   }
-  requireOwnFile(settings.programDir + settings.sigFileName, "Signaturdatei ");
+  requireOwnFile(concat({settings.programDir, settings.sigFileName}), "Signaturdatei ");
 
   Text board = iniValue(ini, "PREFERENCES", "REPORT");
   if (board.startsWith("/")) {
@@ -204,14 +206,14 @@ void applyIniFile(const CommandLineFlags& flags) {
   }
 }
 
-std::vector<Text> configSummaryLines(bool forReport) {
-  std::vector<Text> lines;
-  lines.push_back("Betriebssystem: " + operatingSystemName());
-  lines.push_back("Verwende INI-Datei: " + settings.programDir + settings.iniFileName);
-  lines.push_back("Verwende DAT-Datei: " + settings.programDir + settings.datFileName);
-  lines.push_back("Verwende CFG-Datei: " + settings.programDir + settings.cfgFileName);
-  lines.push_back("Verwende SIG-Datei: " + settings.programDir + settings.sigFileName);
-  lines.push_back("Report-Brett: " + settings.reportBoard);
+std::vector<std::string> configSummaryLines(bool forReport) {
+  std::vector<std::string> lines;
+  lines.push_back(("Betriebssystem: " + operatingSystemName()).str());
+  lines.push_back(concat({"Verwende INI-Datei: ", settings.programDir, settings.iniFileName}));
+  lines.push_back(concat({"Verwende DAT-Datei: ", settings.programDir, settings.datFileName}));
+  lines.push_back(concat({"Verwende CFG-Datei: ", settings.programDir, settings.cfgFileName}));
+  lines.push_back(concat({"Verwende SIG-Datei: ", settings.programDir, settings.sigFileName}));
+  lines.push_back(("Report-Brett: " + settings.reportBoard).str());
   if (settings.fidoAddressCheck) {
     lines.push_back("Fido-Adress-Check: EIN");
     Text action = forReport ? "Bei unbekannter Adresse: " : "Bei unbekannter Fido-Adresse: ";
@@ -220,7 +222,7 @@ std::vector<Text> configSummaryLines(bool forReport) {
       case CheckFailAction::Query: action += "User fragen"; break;
       case CheckFailAction::Trash: action += "nicht absenden"; break;
     }
-    lines.push_back(action);
+    lines.push_back(action.str());
   } else {
     lines.push_back("Fido-Adress-Check: AUS");
   }
@@ -241,12 +243,12 @@ std::vector<Text> configSummaryLines(bool forReport) {
     if (!settings.sortInverse && !settings.sortLastName) {
       sort += " EIN";
     }
-    lines.push_back(sort);
+    lines.push_back(sort.str());
   } else {
     lines.push_back("Sortieren: AUS");
   }
   if (settings.verbose) {
-    lines.push_back("Verbose Mode: " + numberToText(settings.listDays) + " Tage anzeigen");
+    lines.push_back(("Verbose Mode: " + numberToText(settings.listDays) + " Tage anzeigen").str());
   }
   if (settings.batch) {
     lines.push_back("Batch Mode: EIN");
@@ -254,14 +256,14 @@ std::vector<Text> configSummaryLines(bool forReport) {
   if (settings.logKeepDays == 0) {
     lines.push_back("LOG-Haltezeit: unendlich");
   } else {
-    lines.push_back("LOG-Haltezeit: " + numberToText(settings.logKeepDays) + " Tage");
+    lines.push_back(("LOG-Haltezeit: " + numberToText(settings.logKeepDays) + " Tage").str());
   }
   lines.push_back("");
   return lines;
 }
 
 void printConfigSummary() {
-  for (const Text& line : configSummaryLines(false)) {
+  for (const std::string& line : configSummaryLines(false)) {
     writeLine(line);
   }
 }

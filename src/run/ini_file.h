@@ -9,6 +9,7 @@
 //   16  "Fehler: INI: ACTION_CHECK_FAIL: falscher Parameter: " + value
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,7 +39,7 @@ IniStore parseIniLines(const std::vector<Text>& lines);
 // The file actually read for an INI name: its extension replaced by ".ini"
 // (appended when there is none); an extension that is ".ini" in any letter
 // case stays as written.
-Text iniReadName(std::string_view path);
+std::string iniReadName(std::string_view path);
 
 // Reads the INI file `path` (with its extension replaced). Exit code 1 when
 // that file is not there; 100 when it cannot be read.
@@ -56,7 +57,7 @@ void applyIniFile(const CommandLineFlags& flags);
 
 // The configuration summary; `forReport` gives the variant kept in the
 // report ("Bei unbekannter Adresse: ", and no "nie" line can occur there).
-std::vector<Text> configSummaryLines(bool forReport);
+std::vector<std::string> configSummaryLines(bool forReport);
 
 // Writes the summary to the console.
 void printConfigSummary();

@@ -48,8 +48,8 @@ TEST(IniValue, FirstSectionAndFirstKeyWin) {
     const char* value;
   };
   const Case cases[] = {
-      {"A", "K", "1"},    {"[a]", " k ", "1"}, {"a]", "K", "1"}, {"B", "x", "y"},
-      {"A", "L", ""},     {"C", "K", ""},      {"", "K", ""},    {"A", "", ""},
+      {"A", "K", "1"}, {"[a]", " k ", "1"}, {"a]", "K", "1"}, {"B", "x", "y"},
+      {"A", "L", ""},  {"C", "K", ""},      {"", "K", ""},    {"A", "", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(iniValue(ini, c.section, c.key).str(), c.value) << c.section << " " << c.key;
@@ -57,12 +57,12 @@ TEST(IniValue, FirstSectionAndFirstKeyWin) {
 }
 
 TEST(IniReadName, ReplacesOrAddsTheExtension) {
-  EXPECT_EQ(iniReadName("/p/JUBILOT.INI").str(), "/p/JUBILOT.INI");
-  EXPECT_EQ(iniReadName("/p/jubilot.Ini").str(), "/p/jubilot.Ini");
-  EXPECT_EQ(iniReadName("/p/OTHER.CFG").str(), "/p/OTHER.ini");
-  EXPECT_EQ(iniReadName("/p/NOEXT").str(), "/p/NOEXT.ini");
-  EXPECT_EQ(iniReadName("/p.d/NOEXT").str(), "/p.d/NOEXT.ini");
-  EXPECT_EQ(iniReadName("/p/a.b.c").str(), "/p/a.b.ini");
+  EXPECT_EQ(iniReadName("/p/JUBILOT.INI"), "/p/JUBILOT.INI");
+  EXPECT_EQ(iniReadName("/p/jubilot.Ini"), "/p/jubilot.Ini");
+  EXPECT_EQ(iniReadName("/p/OTHER.CFG"), "/p/OTHER.ini");
+  EXPECT_EQ(iniReadName("/p/NOEXT"), "/p/NOEXT.ini");
+  EXPECT_EQ(iniReadName("/p.d/NOEXT"), "/p.d/NOEXT.ini");
+  EXPECT_EQ(iniReadName("/p/a.b.c"), "/p/a.b.ini");
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ void configure(const std::vector<std::string_view>& arguments) {
       fatalError(13, ADD_NO_BUFFER);
     }
     if (!fileExists(settings.addBufferFile)) {
-      fatalError(13, "Fehler /ADD: Pufferdatei " + settings.addBufferFile + " nicht gefunden.");
+      fatalError(13,
+                 concat({"Fehler /ADD: Pufferdatei ", settings.addBufferFile, " nicht gefunden."}));
     }
   }
   if (settings.info && !settings.help) {
@@ -118,7 +119,7 @@ void configure(const std::vector<std::string_view>& arguments) {
     appendLineOrStop(calendarLines, line);
   }
   if (settings.info && settings.report && !settings.help) {
-    for (const Text& line : configSummaryLines(true)) {
+    for (const std::string& line : configSummaryLines(true)) {
       appendLineOrStop(reportLines, line);
     }
   }

@@ -127,7 +127,7 @@ TEST_F(ConfigureTest, FixedRulesBetweenSwitches) {
   configure({"/Q", "/C", "/B", "/P"});
   EXPECT_TRUE(settings.sort);
   EXPECT_FALSE(settings.pageMode);
-  EXPECT_EQ(settings.programDir.str(), dir_.file("prog/"));
+  EXPECT_EQ(settings.programDir, dir_.file("prog/"));
 }
 
 }  // namespace

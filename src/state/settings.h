@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "calendar/date_value.h"
 #include "support/text.h"
@@ -44,9 +45,10 @@ struct Settings {
   Text iniFileName = "JUBILOT.INI";
   Text reportBoard = "Jubilot";
   Text userName;
-  Text xpPath;      // ends in "/" once set
-  Text programDir;  // ends in "/"
-  Text addBufferFile;
+  // Paths of this machine, kept whole (see concat in support/text.h).
+  std::string xpPath;      // ends in "/" once set
+  std::string programDir;  // ends in "/"
+  std::string addBufferFile;
   Text fidoOrigin;
   DateValue today = 0;
 };

@@ -5,6 +5,14 @@
 
 namespace jubilot {
 
+std::string concat(std::initializer_list<std::string_view> parts) {
+  std::string result;
+  for (const std::string_view part : parts) {
+    result += part;
+  }
+  return result;
+}
+
 Text& Text::operator+=(std::string_view s) {
   const std::size_t room = MAX_LENGTH - bytes_.size();
   bytes_.append(s.substr(0, std::min(room, s.size())));
@@ -38,14 +46,22 @@ Text operator+(const Text& a, std::string_view b) {
   r += b;
   return r;
 }
-Text operator+(const Text& a, const Text& b) { return a + b.view(); }
-Text operator+(const Text& a, const char* b) { return a + std::string_view(b); }
+Text operator+(const Text& a, const Text& b) {
+  return a + b.view();
+}
+Text operator+(const Text& a, const char* b) {
+  return a + std::string_view(b);
+}
 Text operator+(const Text& a, char c) {
   Text r = a;
   r += c;
   return r;
 }
-Text operator+(std::string_view a, const Text& b) { return Text(a) + b.view(); }
-Text operator+(const char* a, const Text& b) { return Text(a) + b.view(); }
+Text operator+(std::string_view a, const Text& b) {
+  return Text(a) + b.view();
+}
+Text operator+(const char* a, const Text& b) {
+  return Text(a) + b.view();
+}
 
 }  // namespace jubilot

@@ -13,6 +13,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,9 @@ class Text {
   static constexpr std::size_t npos = std::string::npos;
 
   Text() = default;
-  Text(const char* s) : Text(std::string_view(s)) {}                // NOLINT: implicit on purpose
-  Text(std::string_view s) : bytes_(s.substr(0, MAX_LENGTH)) {}     // NOLINT
-  Text(const std::string& s) : Text(std::string_view(s)) {}         // NOLINT
+  Text(const char* s) : Text(std::string_view(s)) {}             // NOLINT: implicit on purpose
+  Text(std::string_view s) : bytes_(s.substr(0, MAX_LENGTH)) {}  // NOLINT
+  Text(const std::string& s) : Text(std::string_view(s)) {}      // NOLINT
   Text(std::size_t count, char c) : bytes_(count < MAX_LENGTH ? count : MAX_LENGTH, c) {}
 
   std::size_t size() const { return bytes_.size(); }
@@ -76,6 +77,11 @@ class Text {
  private:
   std::string bytes_;
 };
+
+// Paths of this machine (up to 4095 bytes) and the messages that name them
+// are no texts of the program's files: they are kept whole as std::string.
+// `concat` joins such pieces.
+std::string concat(std::initializer_list<std::string_view> parts);
 
 // Concatenation; the result keeps its first 255 bytes.
 Text operator+(const Text& a, std::string_view b);

@@ -244,3 +244,38 @@ class ConsoleEncoding(e2e.Case):
         self.assertIn("Report-Brett: /»Gebürtstage".encode("utf-8"), board)
         code, board = self.tree.run("/I", "/Q", lang="xx_XX.ISO-8859-1")
         self.assertIn(b"Report-Brett: /\xafGeb\x81rtstage", board)
+
+
+class LongPaths(e2e.Case):
+    def test_directories_deeper_than_255_bytes_are_kept_whole(self):
+        # The 255-byte rule is for texts in the files; paths of the machine
+        # are longer, and the messages that name them show them whole.
+        import os
+        import shutil
+        self.addCleanup(shutil.rmtree, self.tree.root, True)
+        deep = os.path.join(self.tree.root, *(["verzeichnis-mit-langem-namen"] * 12))
+        prog = os.path.join(deep, "prog") + "/"
+        xp = os.path.join(deep, "xp") + "/"
+        self.assertGreater(len(prog), 300)
+        os.makedirs(prog)
+        os.makedirs(xp + "AUTOEXEC")
+        self.tree.root, self.tree.prog, self.tree.xp = deep, prog, xp
+        # A line of the INI file keeps 255 bytes, so the CrossPoint path
+        # comes from the environment.
+        self.tree.write_ini(xp_path=False)
+        self.tree.write_lines("prog/JUBILOT.HIS", [e2e.HISTORY_LINE])
+        self.assertOutput(self.tree.run("/Q", env={"XP": xp + "fehlt"}), 3,
+                          "Fehler: XP-Pfad %sfehlt/ falsch oder AUTOEXEC Verzeichnis nicht "
+                          "gefunden.\n" % xp)
+        self.assertOutput(self.tree.run("/Q", env={"XP": xp}), 1,
+                          "Fehler: Daten %sJUBILOT.DAT nicht gefunden.\n" % prog)
+        self.tree.write_dat(["S:", "A:otto@example.org", "D:GEBURTSTAG,21.12.1960,0"])
+        self.tree.write_cfg(["GEBURTSTAG = Alles Gute", "-*-", "Hallo!", "-*-"])
+        self.tree.write_sig([])
+        self.tree.write_boxes([])
+        self.assertOutput(self.tree.run("/Q", env={"XP": xp}), 0, "")
+        self.assertEqual(os.listdir(xp + "AUTOEXEC"), ["JUB00001.MSG"])
+        self.assertTrue(os.path.isfile(prog + "JUBILOT.LOG"))
+        buffer = deep + "/puffer/MAIL.PUF"
+        self.assertOutput(self.tree.run("/Q", "/ADD:" + buffer, env={"XP": xp}), 13,
+                          "Fehler /ADD: Pufferdatei %s nicht gefunden.\n" % buffer)
