@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -71,6 +72,20 @@ int openResolved(std::string_view path, int flags) {
 
 bool isMissing(int error) {
   return error == ENOENT || error == ENOTDIR;
+}
+
+std::map<std::string, std::string, std::less<>>& memoryFiles() {
+  static std::map<std::string, std::string, std::less<>> files;
+  return files;
+}
+
+const std::string* memoryFile(std::string_view path) {
+  const auto& files = memoryFiles();
+  if (files.empty()) {
+    return nullptr;
+  }
+  const auto found = files.find(path);
+  return found == files.end() ? nullptr : &found->second;
 }
 
 // Opens for reading; nullopt when the file is missing; stops with 100 when
@@ -181,14 +196,15 @@ std::string resolvePath(std::string_view path) {
 }
 
 bool fileExists(std::string_view path) {
-  const int fd = openResolved(path, O_RDONLY);
-  if (fd < 0) {
-    return false;
+  if (memoryFile(path) != nullptr) {
+    return true;
   }
+  // Whether the file is there, not whether it can be read: a file that is
+  // there but cannot be read is a read failure (exit 100) when it is read,
+  // never "not found".
+  const std::string real = resolvePath(path);
   struct stat st {};
-  const bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-  ::close(fd);
-  return ok;
+  return ::stat(real.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool directoryExists(std::string_view path) {
@@ -198,6 +214,10 @@ bool directoryExists(std::string_view path) {
 }
 
 ReadStatus readFileBytes(std::string_view path, std::string& bytes) {
+  if (const std::string* memory = memoryFile(path)) {
+    bytes = *memory;
+    return ReadStatus::Ok;
+  }
   const std::optional<int> fd = openForReading(path);
   if (!fd) {
     bytes.clear();
@@ -216,6 +236,10 @@ ReadStatus readTextLines(std::string_view path, std::vector<Text>& lines) {
   const std::size_t stopAt = bytes.find('\x1A');
   if (stopAt != std::string::npos) {
     bytes.resize(stopAt);
+  }
+  // A CR at the very end ends the last line, as a CR LF would.
+  if (!bytes.empty() && bytes.back() == '\r') {
+    bytes.pop_back();
   }
   std::size_t pos = 0;
   while (pos < bytes.size()) {
@@ -441,8 +465,9 @@ RandomAccessFile::~RandomAccessFile() {
 }
 
 RandomAccessFile::RandomAccessFile(RandomAccessFile&& other) noexcept
-    : path_(std::move(other.path_)), fd_(other.fd_), size_(other.size_) {
+    : path_(std::move(other.path_)), fd_(other.fd_), memory_(other.memory_), size_(other.size_) {
   other.fd_ = -1;
+  other.memory_ = nullptr;
   other.size_ = 0;
 }
 
@@ -451,8 +476,10 @@ RandomAccessFile& RandomAccessFile::operator=(RandomAccessFile&& other) noexcept
     close();
     path_ = std::move(other.path_);
     fd_ = other.fd_;
+    memory_ = other.memory_;
     size_ = other.size_;
     other.fd_ = -1;
+    other.memory_ = nullptr;
     other.size_ = 0;
   }
   return *this;
@@ -460,6 +487,12 @@ RandomAccessFile& RandomAccessFile::operator=(RandomAccessFile&& other) noexcept
 
 ReadStatus RandomAccessFile::open(std::string_view path) {
   close();
+  if (const std::string* memory = memoryFile(path)) {
+    path_ = std::string(path);
+    memory_ = memory;
+    size_ = memory->size();
+    return ReadStatus::Ok;
+  }
   const std::optional<int> fd = openForReading(path);
   if (!fd) {
     return ReadStatus::NotFound;
@@ -483,6 +516,12 @@ std::string RandomAccessFile::read(std::uint64_t offset, std::size_t count) {
   std::string bytes;
   if (count == 0) {
     return bytes;
+  }
+  if (memory_ != nullptr) {
+    if (offset > memory_->size() || count > memory_->size() - offset) {
+      readFailure(path_);
+    }
+    return memory_->substr(static_cast<std::size_t>(offset), count);
   }
   // An offset that off_t cannot hold lies past every file.
   if (fd_ < 0 || offset > static_cast<std::uint64_t>(INT64_MAX) - count) {
@@ -509,7 +548,16 @@ void RandomAccessFile::close() {
     ::close(fd_);
     fd_ = -1;
   }
+  memory_ = nullptr;
   size_ = 0;
+}
+
+void serveFromMemory(std::string_view path, std::string bytes) {
+  memoryFiles()[std::string(path)] = std::move(bytes);
+}
+
+void stopServingFromMemory() {
+  memoryFiles().clear();
 }
 
 }  // namespace jubilot::platform

@@ -32,7 +32,8 @@ enum class WriteMode { Create, Append };
 // leading directories as found plus the rest as given.
 std::string resolvePath(std::string_view path);
 
-// True when the path names a file that can be opened for reading.
+// True when the path names a file (anything but a directory), whether it
+// can be read or not.
 bool fileExists(std::string_view path);
 // True when the path names a directory that can be entered.
 bool directoryExists(std::string_view path);
@@ -77,6 +78,14 @@ bool createNewFile(std::string_view path, std::string_view bytes);
 // stops with exit code 101. A missing file at `path` gets no backup.
 void replaceFile(std::string_view path, std::string_view bytes, std::string_view workPath,
                  std::string_view backupPath);
+
+// Files served from memory instead of the disk, so that the fuzz targets
+// can feed the readers at full speed: while a path is registered (exactly
+// as the readers spell it), reading it gives the bytes, and the existence
+// test sees a file. Writing, deleting and renaming still go to the disk.
+// A file opened from memory must be closed before the serving stops.
+void serveFromMemory(std::string_view path, std::string bytes);
+void stopServingFromMemory();
 
 // Deletes the file; a missing file is not an error.
 void removeFile(std::string_view path);
@@ -126,7 +135,7 @@ class RandomAccessFile {
   // when it does not exist or is a directory; a file that is there but
   // cannot be opened stops the run with exit code 100.
   ReadStatus open(std::string_view path);
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return fd_ >= 0 || memory_ != nullptr; }
   // The size in bytes when it was opened; 0 when it is not open.
   std::uint64_t size() const { return size_; }
   // Exactly `count` bytes from `offset` on; stops with exit code 100 when
@@ -138,6 +147,7 @@ class RandomAccessFile {
  private:
   std::string path_;
   int fd_ = -1;
+  const std::string* memory_ = nullptr;  // a file served from memory
   std::uint64_t size_ = 0;
 };
 

@@ -36,6 +36,11 @@ TEST(ReadTextLines, SplitsAtLfDropsCrAndStopsAtCtrlZ) {
       {"no final end", "a\nb", {"a", "b"}},
       {"blank lines kept", "a\n\n\nb\n", {"a", "", "", "b"}},
       {"lone cr stays", "a\rb\n", {"a\rb"}},
+      {"a cr at the very end ends the line", "a\r\nb\r", {"a", "b"}},
+      {"a cr before ctrl-z ends the line",
+       "a\r\x1A"
+       "b\r\n",
+       {"a"}},
       {"ctrl-z ends the file",
        "a\r\nb\x1A"
        "c\r\nd\r\n",
@@ -329,6 +334,46 @@ TEST(RandomAccessFile, PositionsBeyondFourGigabytesInASparseFile) {
   ASSERT_EQ(file.open(dir.file("BIG.IDX")), ReadStatus::Ok);
   EXPECT_EQ(file.size(), far + 3);
   EXPECT_EQ(file.read(far - 1, 4), std::string("\0end", 4));
+}
+
+}  // namespace
+}  // namespace jubilot::platform
+
+namespace jubilot::platform {
+namespace {
+
+TEST(ServeFromMemory, ReadersSeeTheBytesUntilItStops) {
+  using jubilot::testing::ScopedTempDir;
+  ScopedTempDir dir;
+  dir.write("DISK.TXT", "disk\r\n");
+  const std::string path = dir.file("MEM.TXT");
+  serveFromMemory(path,
+                  "eins\r\nzwei\x1A"
+                  "drei");
+  serveFromMemory(dir.file("DISK.TXT"), "memory\r\n");
+  EXPECT_TRUE(fileExists(path));
+  std::vector<Text> lines;
+  ASSERT_EQ(readTextLines(path, lines), ReadStatus::Ok);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].str(), "zwei");
+  std::string bytes;
+  ASSERT_EQ(readFileBytes(dir.file("DISK.TXT"), bytes), ReadStatus::Ok);
+  EXPECT_EQ(bytes, "memory\r\n");
+  RandomAccessFile file;
+  ASSERT_EQ(file.open(path), ReadStatus::Ok);
+  EXPECT_EQ(file.size(), 15u);
+  EXPECT_EQ(file.read(6, 4), "zwei");
+  jubilot::testing::ScriptedConsole console;
+  try {
+    file.read(12, 4);
+    ADD_FAILURE() << "a read past the end must stop";
+  } catch (const RunStopped& stopped) {
+    EXPECT_EQ(stopped.exitCode, 100);
+  }
+  stopServingFromMemory();
+  EXPECT_FALSE(fileExists(path));
+  ASSERT_EQ(readFileBytes(dir.file("DISK.TXT"), bytes), ReadStatus::Ok);
+  EXPECT_EQ(bytes, "disk\r\n");
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ void showProgress();
 // Text rows of the screen (25 when unknown).
 int screenRows();
 
-// True when the file can be opened for reading / the directory entered;
-// errors count as false.
+// True when the file is there (readable or not; not a directory) / when the
+// directory can be entered; errors count as false.
 bool fileExists(std::string_view path);
 bool directoryExists(std::string_view path);
 
