@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   jubilot::settings.today = jubilot::fuzz::referenceDay(data);
   jubilot::settings.addBufferFile = dir + "MAIL.PUF";
   jubilot::platform::removeFile(dir + "JUBILOT.DAT");
-  jubilot::platform::writeFileBytes(jubilot::settings.addBufferFile, rest.substr(keyCount),
-                                    jubilot::platform::WriteMode::Create);
+  jubilot::platform::stopServingFromMemory();
+  jubilot::fuzz::serveFile("MAIL.PUF", rest.substr(keyCount));
 
   try {
     jubilot::importBuffer();

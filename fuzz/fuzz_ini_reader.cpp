@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::startRun("JUBILOT.INI", data, size);
   try {
-    const IniStore store = loadIni(settings.programDir + settings.iniFileName);
+    const IniStore store = loadIni(concat({settings.programDir, settings.iniFileName}));
     for (const IniSection& section : store) {
       fuzz::require(section.name.startsWith("[") && section.name.endsWith("]"));
       for (const IniKey& key : section.keys) {

@@ -28,13 +28,12 @@ std::string emptyIndex() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::setUp("fuzz-nodelist-config");
   std::filesystem::create_directories(fuzz::scratchDir() + "FIDO");
-  platform::writeFileBytes(fuzz::scratchDir() + "FIDO/nodelist.idx", emptyIndex(),
-                           platform::WriteMode::Create);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::startRun("FIDO/nodelst.cfg", data, size);
+  fuzz::serveFile("FIDO/nodelist.idx", emptyIndex());
   try {
     // The index is there and valid: the configuration alone decides, and a
     // file that can be read always opens.

@@ -34,10 +34,6 @@ constexpr std::string_view CONFIG =
     "ListFile=POINTS.PVT\r\nFormat=3\r\n\r\n"
     "ListFile=GONE.LST\r\nFormat=1\r\n";
 
-void writeScratch(const std::string& name, std::string_view bytes) {
-  platform::writeFileBytes(fuzz::scratchDir() + name, bytes, platform::WriteMode::Create);
-}
-
 unsigned number16(std::string_view bytes, std::size_t at) {
   return static_cast<unsigned>(static_cast<std::uint8_t>(bytes[at])) |
          static_cast<unsigned>(static_cast<std::uint8_t>(bytes[at + 1])) << 8;
@@ -69,7 +65,6 @@ void checkEntry(const NodelistEntry& entry) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::setUp("fuzz-nodelist-index");
   std::filesystem::create_directories(fuzz::scratchDir() + "FIDO");
-  writeScratch("FIDO/nodelst.cfg", CONFIG);
   return 0;
 }
 
@@ -84,8 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view index = input.substr(listLength);
   fuzz::startRun("FIDO/nodelist.idx", reinterpret_cast<const std::uint8_t*>(index.data()),
                  index.size());
-  writeScratch("FIDO/NODELIST.001", lists);
-  writeScratch("FIDO/POINTS.PVT", lists);
+  fuzz::serveFile("FIDO/nodelst.cfg", CONFIG);
+  fuzz::serveFile("FIDO/NODELIST.001", lists);
+  fuzz::serveFile("FIDO/POINTS.PVT", lists);
   settings.xpPath = fuzz::scratchDir();
   const std::vector<std::string> addresses = addressesOf(index);
 

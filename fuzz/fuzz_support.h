@@ -1,6 +1,8 @@
 // Shared set-up of the reader fuzz targets: a silent console and a scratch
-// program directory into which each input is written as a file, so that the
-// readers run their whole way from the disk, line splitting included.
+// program directory in which each input stands as a file. The files are
+// served from memory (the platform layer's reads see them as files), so the
+// readers run their whole way, line splitting included, without the disk
+// slowing every input down.
 #pragma once
 
 #include <cstddef>
@@ -40,23 +42,28 @@ inline void setUp(std::string_view name) {
   silent.screenRows = [] { return 25; };
   platform::setConsole(silent);
   std::random_device random;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("jubilot-" + std::string(name) + "-" +
-                                     std::to_string(random()) + std::to_string(random()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("jubilot-" + std::string(name) + "-" + std::to_string(random()) + std::to_string(random()));
   std::filesystem::create_directories(dir);
   scratchDir() = dir.string() + "/";
   std::atexit(removeScratchDir);
 }
 
+// Puts bytes at scratchDir() + name, as a file the readers see.
+inline void serveFile(std::string_view name, std::string_view bytes) {
+  platform::serveFromMemory(scratchDir() + std::string(name), std::string(bytes));
+}
+
 // Fresh settings and tables with programDir at the scratch directory, and
-// the input written there as the file `name`.
+// the input there as the file `name` (the files of the input before are
+// gone).
 inline void startRun(std::string_view name, const std::uint8_t* data, std::size_t size) {
   resetSettings();
   freeAllTables();
+  platform::stopServingFromMemory();
   settings.programDir = scratchDir();
-  platform::writeFileBytes(
-      scratchDir() + std::string(name),
-      std::string_view(reinterpret_cast<const char*>(data), size), platform::WriteMode::Create);
+  serveFile(name, std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 // The reference day chosen by the first two bytes of an input (at least

@@ -4,7 +4,9 @@
 // and a banner adds at most 7 rows to its line.
 //
 // The first two bytes choose the reference day; the next byte whether the
-// origin has a year; the rest is split at line feeds into template lines.
+// origin has a year; the rest, up to a NUL byte, is split at line feeds into
+// template lines, and what follows the NUL is the file INC.TXT, which a
+// template line can take in with "$INCLUDE INC.TXT".
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include "compose/template.h"
 #include "data/tables.h"
 #include "fuzz_support.h"
+#include "platform/files.h"
 #include "state/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -46,7 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   jubilot::settings.fidoOrigin = std::string(data[2], 'o');
 
   jubilot::TextList templateLines;
-  const std::string_view text(reinterpret_cast<const char*>(data) + 3, size - 3);
+  std::string_view text(reinterpret_cast<const char*>(data) + 3, size - 3);
+  jubilot::platform::stopServingFromMemory();
+  std::size_t includedLines = 1;
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    const std::string_view included = text.substr(nul + 1);
+    jubilot::platform::serveFromMemory("INC.TXT", std::string(included));
+    for (const char c : included) {
+      includedLines += c == '\n' ? 1 : 0;
+    }
+    text = text.substr(0, nul);
+  }
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
@@ -58,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   jubilot::TextList body;
   jubilot::buildMailBody(templateLines, context, body);
-  jubilot::fuzz::require(body.size() <= templateLines.size() * 8 + 2);
+  // An include takes the place of one line with the lines of its file, and
+  // a banner draws a line in up to 8 rows.
+  jubilot::fuzz::require(body.size() <= templateLines.size() * includedLines * 8 + 2);
   for (const jubilot::TextLine& line : body) {
     jubilot::fuzz::require(line.text.size() <= 255);
   }
