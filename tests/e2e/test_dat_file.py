@@ -254,6 +254,15 @@ class Reading(DatCase):
         self.assertOutput(self.tree.run("/Q"), 9,
                           block(14, "Ende", self.fault(": kein Dateneintrag.")))
 
+    def test_a_last_line_that_ends_in_a_bare_cr(self):
+        # Some editors end the file with a CR alone: it ends the line as a
+        # CR LF does, so the lead days are read as 0 and not as "0" + CR.
+        self.tree.minimal_files()
+        self.tree.write("prog/JUBILOT.DAT", b"S:BOX1\r\nA:Hans@BOX1\r\nD:GEB,24.12.1980,0\r")
+        self.assertOutputEnds(self.tree.run("/Q", "/DL"), 0, "\n".join([
+            "Hans@BOX1                    : GEB          >Do 24.12.2026<    46J in     3 T.",
+            "", "1 Termine.", "", ""]))
+
     def test_empty_file(self):
         self.tree.minimal_files()
         self.assertStartsWith(self.tree.run(), BANNER + READING + "\n\n")
