@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""Jubilot against remind on the same birthdays.
+
+For 1,000 to 1,000,000 birthdays (each an address with one date, lead days
+0-14, as bench/daily_run.py writes them) this builds one scratch tree per
+size for Jubilot (DAT, CFG, INI, signature, a CrossPoint tree with 20 boxes
+and a log of other people's dates) and one remind file, then times in one go:
+
+  due       the daily run `/Q /B` with about 2 % of the dates due: the mails
+            are written and the log is appended
+  due /S    the same, sorting while reading
+  none      the daily run when nothing is due (the log of the run before
+            already holds every due date), and the same with /S
+  /DL       the date list of all entries `/Q /B /DL` (and with /S)
+
+against `remind -q -h -r` (its due check) and `remind -q -h -r -n` (the
+next occurrence of every reminder) for the date list. Each job runs several
+times; the median wall time is shown with the ratio Jubilot / remind. The
+peak memory (maximum resident set) of the date list is shown for both, and
+Jubilot's also as a multiple of the DAT file's size. Last, for each job the
+time at the largest size as a multiple of the time at a tenth of it.
+
+The tree is put back before each run (log restored, AUTOEXEC emptied), so
+every run does the same work. The clock is fixed with libfaketime, preloaded
+into the program itself, and /usr/bin/time reports the peak memory, so the
+time and memory are the program's own.
+
+Usage: bench/versus_remind.py [path/to/jubilot] [--runs N] [--sizes 1000,10000,...]
+(the Release build: build-perf/jubilot or build-bench/jubilot). Needs
+libfaketime, /usr/bin/time and remind (Debian packages faketime, time and
+remind); remind is only
+timed here, nothing of the build or the tests needs it.
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+import daily_run  # noqa: E402  (the birthdays, DAT and remind lines)
+import e2e  # noqa: E402  (the file writers of the end-to-end cases)
+
+RUN_DATE = "2026-12-21 10:00:00"
+REMIND_DATE = "2026-12-21"
+FAKETIME_LIBRARIES = ["/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                      "/usr/lib/faketime/libfaketime.so.1",
+                      "/usr/local/lib/faketime/libfaketime.so.1"]
+SIZES = [1000, 10000, 100000, 1000000]
+
+
+def faketime_library():
+    for path in FAKETIME_LIBRARIES:
+        if os.path.exists(path):
+            return path
+    raise SystemExit("libfaketime not found (Debian package faketime)")
+
+
+def run_measured(command, env, cwd, stdout=subprocess.DEVNULL):
+    """Runs the command under /usr/bin/time, which reports the peak resident
+    set of the program alone; gives (wall seconds, peak resident KiB)."""
+    with tempfile.NamedTemporaryFile(prefix="jubilot-rss-") as report:
+        start = time.perf_counter()
+        proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + command,
+                              stdout=stdout, stderr=subprocess.PIPE, env=env, cwd=cwd)
+        elapsed = time.perf_counter() - start
+        if proc.returncode != 0 or proc.stderr:
+            raise SystemExit("%s failed: %r %r" % (command[0], proc.returncode,
+                                                    proc.stderr[:300]))
+        peak = int(report.read().split()[-1])
+    return elapsed, peak
+
+
+class Case:
+    def __init__(self, date_count, binary):
+        self.binary = binary
+        # The tree, the log of other people's dates and the remind file of
+        # the daily-run benchmark.
+        self.base = daily_run.Case(date_count, date_count // 2)
+        self.root = self.base.root
+        self.tree = self.base.tree
+        self.tree.write_lines("prog/JUBILOT.HIS", [e2e.HISTORY_LINE])
+        self.log_path = os.path.join(self.root, "prog", "JUBILOT.LOG")
+        self.fresh_log = self.base.log
+        self.remind_file = self.base.remind_file
+        self.dat_bytes = self.base.dat_bytes
+        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+                    "JUBILOT_DIR": self.tree.prog, "LANG": "C", "LC_ALL": "C", "TZ": "UTC",
+                    "LD_PRELOAD": faketime_library(), "FAKETIME": "@" + RUN_DATE,
+                    "FAKETIME_DONT_RESET": "1"}
+        # The log after one due run: with it, nothing is due.
+        self.reset(self.fresh_log)
+        self.run_jubilot([])
+        with open(self.log_path, "rb") as f:
+            self.handled_log = f.read()
+
+    def reset(self, log):
+        with open(self.log_path, "wb") as f:
+            f.write(log)
+        autoexec = os.path.join(self.root, "xp", "AUTOEXEC")
+        shutil.rmtree(autoexec)
+        os.makedirs(autoexec)
+
+    def run_jubilot(self, switches, log=None):
+        if log is not None:
+            self.reset(log)
+        elapsed, peak = run_measured([self.binary, "/Q", "/B"] + switches, self.env,
+                                        self.root)
+        return elapsed, peak
+
+    def mails(self):
+        autoexec = os.path.join(self.root, "xp", "AUTOEXEC")
+        made = 0
+        for name in os.listdir(autoexec):
+            with open(os.path.join(autoexec, name), "rb") as f:
+                made += f.read().count(b"\r\nEMP: ") + 1
+        return made
+
+    def run_remind(self, switches):
+        elapsed, peak = run_measured(["remind", "-q", "-h", "-r"] + switches +
+                                        [self.remind_file, REMIND_DATE], None, self.root)
+        return elapsed, peak
+
+    def close(self):
+        self.base.close()
+
+
+# (name, Jubilot's switches, which log to start from, remind's switches)
+JOBS = [
+    ("due", [], "fresh", []),
+    ("due /S", ["/S"], "fresh", []),
+    ("none", [], "handled", []),
+    ("none /S", ["/S"], "handled", []),
+    ("/DL", ["/DL"], "fresh", ["-n"]),
+    ("/DL /S", ["/DL", "/S"], "fresh", ["-n"]),
+]
+
+
+def median_of(runs, action):
+    results = [action() for _ in range(runs)]
+    return statistics.median(r[0] for r in results), max(r[1] for r in results)
+
+
+def main():
+    args = list(sys.argv[1:])
+    runs = 5
+    sizes = SIZES
+    if "--runs" in args:
+        i = args.index("--runs")
+        runs = int(args[i + 1])
+        del args[i:i + 2]
+    if "--sizes" in args:
+        i = args.index("--sizes")
+        sizes = [int(s) for s in args[i + 1].split(",")]
+        del args[i:i + 2]
+    binary = os.path.abspath(args[0] if args else os.path.join(HERE, "..", "build-perf",
+                                                               "jubilot"))
+    if shutil.which("remind") is None:
+        raise SystemExit("remind not found (Debian package remind)")
+    print("%9s %7s %6s %-8s %11s %11s %7s" % ("dates", "DAT MB", "mails", "job", "jubilot",
+                                             "remind", "ratio"))
+    times = {}
+    for count in sizes:
+        case = Case(count, binary)
+        try:
+            count_runs = max(1, min(runs, 3)) if count >= 1000000 else runs
+            logs = {"fresh": case.fresh_log, "handled": case.handled_log}
+            memory = None
+            for name, switches, log, remind_switches in JOBS:
+                jubilot, peak = median_of(count_runs,
+                                          lambda: case.run_jubilot(switches, logs[log]))
+                made = case.mails()
+                remind, remind_peak = median_of(count_runs,
+                                                lambda: case.run_remind(remind_switches))
+                times[(count, name)] = jubilot
+                print("%9d %7.1f %6d %-8s %9.1fms %9.1fms %6.2fx" % (
+                    count, case.dat_bytes / 1e6, made, name, jubilot * 1e3, remind * 1e3,
+                    jubilot / remind))
+                if name.startswith("/DL"):
+                    memory = (max(memory[0], peak) if memory else peak, remind_peak)
+            print("%9d %7.1f %6s %-8s %9.1fMB %9.1fMB %6.2fx  (jubilot %.1fx the DAT file)" % (
+                count, case.dat_bytes / 1e6, "", "memory", memory[0] / 1024,
+                memory[1] / 1024, memory[0] / memory[1], memory[0] * 1024 / case.dat_bytes))
+        finally:
+            case.close()
+        sys.stdout.flush()
+    print()
+    print("growth: time at n as a multiple of the time at n/10")
+    for count in sizes:
+        if count // 10 in sizes:
+            print("%9d  " % count + "  ".join(
+                "%s %.1fx" % (name, times[(count, name)] / times[(count // 10, name)])
+                for name, _, _, _ in JOBS))
+
+
+if __name__ == "__main__":
+    main()
