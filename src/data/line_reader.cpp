@@ -15,7 +15,8 @@ namespace {
 // caller's rule) as the last line read.
 template <class Trim>
 Text takeLine(LineSource& source, Trim trim) {
-  Text line = source.lines[source.next];
+  // Each line is taken once: it moves out of the source.
+  Text line = std::move(source.lines[source.next]);
   ++source.next;
   trim(line);
   ++runState.lineNumber;
@@ -122,9 +123,8 @@ void lineWarning(std::string_view message) {
   writeLine();
   if (settings.report) {
     ++runState.reportEvents;
-    for (std::string_view line :
-         {std::string_view(), heading.view(), runState.lastLineText.view(), std::string_view(),
-          message, std::string_view()}) {
+    for (std::string_view line : {std::string_view(), heading.view(), runState.lastLineText.view(),
+                                  std::string_view(), message, std::string_view()}) {
       appendLineOrStop(reportLines, line);
     }
   }

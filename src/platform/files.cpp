@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -241,6 +242,7 @@ ReadStatus readTextLines(std::string_view path, std::vector<Text>& lines) {
   if (!bytes.empty() && bytes.back() == '\r') {
     bytes.pop_back();
   }
+  lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     std::size_t end = bytes.find('\n', pos);

@@ -3,7 +3,9 @@
 namespace jubilot {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 }  // namespace
 
@@ -56,11 +58,30 @@ std::string_view trimmedView(std::string_view text) {
   return text;
 }
 
-void trimBlanks(Text& text) { text = Text(trimmedView(text.view())); }
+void trimBlanks(Text& text) {
+  std::size_t end = text.size();
+  while (end > 0 && isBlank(text[end - 1])) {
+    --end;
+  }
+  std::size_t begin = 0;
+  while (begin < end && isBlank(text[begin])) {
+    ++begin;
+  }
+  if (end < text.size()) {
+    text.resize(end);
+  }
+  if (begin > 0) {
+    text.erase(0, begin);
+  }
+}
 
 void trimRightBlanks(Text& text) {
-  while (!text.empty() && isBlank(text.back())) {
-    text.popBack();
+  std::size_t end = text.size();
+  while (end > 0 && isBlank(text[end - 1])) {
+    --end;
+  }
+  if (end < text.size()) {
+    text.resize(end);
   }
 }
 
@@ -79,11 +100,19 @@ Text numberToText(std::uint32_t value, unsigned base, unsigned minDigits) {
   return Text(std::string_view(buf + pos, sizeof buf - pos));
 }
 
-Text hexText(std::uint8_t value) { return numberToText(value, 16, 2); }
-Text hexText(std::uint16_t value) { return numberToText(value, 16, 4); }
-Text hexText(std::uint32_t value) { return numberToText(value, 16, 8); }
+Text hexText(std::uint8_t value) {
+  return numberToText(value, 16, 2);
+}
+Text hexText(std::uint16_t value) {
+  return numberToText(value, 16, 4);
+}
+Text hexText(std::uint32_t value) {
+  return numberToText(value, 16, 8);
+}
 
-Text charString(char c, std::size_t count) { return Text(count, c); }
+Text charString(char c, std::size_t count) {
+  return Text(count, c);
+}
 
 FileNameParts splitFileName(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");

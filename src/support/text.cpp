@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <compare>
+#include <cstring>
+#include <functional>
 
 namespace jubilot {
 
@@ -13,23 +15,159 @@ std::string concat(std::initializer_list<std::string_view> parts) {
   return result;
 }
 
+namespace {
+
+// The bytes a heap block of a text of n bytes holds (without the NUL):
+// n rounded up so that the block is a multiple of 32 bytes, at most
+// MAX_LENGTH. Texts that grow a little stay in their block.
+std::size_t heapCapacity(std::size_t n) {
+  const std::size_t block = (n + 1 + 31) / 32 * 32;
+  return std::min(block - 1, Text::MAX_LENGTH);
+}
+
+}  // namespace
+
+Text::Text(std::size_t count, char c) {
+  small_[0] = '\0';
+  setSize(std::min(count, MAX_LENGTH));
+  std::memset(data(), c, size_);
+}
+
+Text::Text(Text&& other) noexcept {
+  std::memcpy(small_, other.small_, sizeof small_);
+  size_ = other.size_;
+  other.size_ = 0;
+  other.small_[0] = '\0';
+}
+
+Text& Text::operator=(Text&& other) noexcept {
+  if (this != &other) {
+    release();
+    std::memcpy(small_, other.small_, sizeof small_);
+    size_ = other.size_;
+    other.size_ = 0;
+    other.small_[0] = '\0';
+  }
+  return *this;
+}
+
+char* Text::heap() const {
+  char* block = nullptr;
+  std::memcpy(&block, small_, sizeof block);
+  return block;
+}
+
+void Text::release() noexcept {
+  if (onHeap()) {
+    delete[] heap();
+    size_ = 0;
+    small_[0] = '\0';
+  }
+}
+
+void Text::setSize(std::size_t n) {
+  const std::size_t old = size_;
+  const bool wasOnHeap = onHeap();
+  const bool toHeap = n > INLINE_LENGTH;
+  if (!wasOnHeap && !toHeap) {
+    size_ = static_cast<std::uint8_t>(n);
+    small_[n] = '\0';
+    return;
+  }
+  if (wasOnHeap && toHeap && heapCapacity(old) == heapCapacity(n)) {
+    size_ = static_cast<std::uint8_t>(n);
+    heap()[n] = '\0';
+    return;
+  }
+  if (toHeap) {
+    char* block = new char[heapCapacity(n) + 1];
+    std::memcpy(block, data(), std::min(old, n));
+    if (wasOnHeap) {
+      delete[] heap();
+    }
+    std::memcpy(small_, &block, sizeof block);
+    size_ = static_cast<std::uint8_t>(n);
+    block[n] = '\0';
+    return;
+  }
+  char* block = heap();
+  std::memcpy(small_, block, n);
+  delete[] block;
+  size_ = static_cast<std::uint8_t>(n);
+  small_[n] = '\0';
+}
+
+void Text::assign(const char* s, std::size_t n) {
+  const std::less<const char*> before;
+  const char* own = data();
+  if (!before(s, own) && before(s, own + size_ + 1)) {
+    // A part of this text: move it to the front, then cut.
+    std::memmove(data(), s, n);
+    setSize(n);
+    return;
+  }
+  if (n > INLINE_LENGTH || onHeap()) {
+    // Nothing of the old content is kept.
+    release();
+  }
+  setSize(n);
+  std::memcpy(data(), s, n);
+}
+
 Text& Text::operator+=(std::string_view s) {
-  const std::size_t room = MAX_LENGTH - bytes_.size();
-  bytes_.append(s.substr(0, std::min(room, s.size())));
+  const std::size_t old = size_;
+  const std::size_t add = std::min(s.size(), MAX_LENGTH - old);
+  if (add == 0) {
+    return *this;
+  }
+  char copy[MAX_LENGTH];
+  const char* from = s.data();
+  const std::less<const char*> before;
+  if (!before(from, data()) && before(from, data() + old + 1)) {
+    std::memcpy(copy, from, add);
+    from = copy;
+  }
+  setSize(old + add);
+  std::memcpy(data() + old, from, add);
   return *this;
 }
 
 Text& Text::operator+=(char c) {
-  if (bytes_.size() < MAX_LENGTH) {
-    bytes_.push_back(c);
+  if (size_ < MAX_LENGTH) {
+    const std::size_t old = size_;
+    setSize(old + 1);
+    data()[old] = c;
   }
   return *this;
 }
 
 void Text::insert(std::size_t pos, std::string_view s) {
-  bytes_.insert(pos, s);
-  if (bytes_.size() > MAX_LENGTH) {
-    bytes_.resize(MAX_LENGTH);
+  char joined[MAX_LENGTH];
+  const std::size_t head = std::min(pos, static_cast<std::size_t>(size_));
+  std::size_t n = head;
+  std::memcpy(joined, data(), head);
+  const std::size_t middle = std::min(s.size(), MAX_LENGTH - n);
+  std::memcpy(joined + n, s.data(), middle);
+  n += middle;
+  const std::size_t tail = std::min(size_ - head, MAX_LENGTH - n);
+  std::memcpy(joined + n, data() + head, tail);
+  n += tail;
+  assign(joined, n);
+}
+
+void Text::erase(std::size_t pos, std::size_t count) {
+  const std::size_t removed = std::min(count, size_ - pos);
+  char* bytes = data();
+  std::memmove(bytes + pos, bytes + pos + removed, size_ - pos - removed);
+  setSize(size_ - removed);
+}
+
+void Text::resize(std::size_t n, char c) {
+  n = std::min(n, MAX_LENGTH);
+  const std::size_t old = size_;
+  setSize(n);
+  if (n > old) {
+    std::memset(data() + old, c, n - old);
   }
 }
 

@@ -7,7 +7,11 @@
 // comparisons with code page 437 codes above 7Fh.
 //
 // Records store their texts as `Text` values; a `Text` owns its bytes and is
-// exactly as long as its content.
+// exactly as long as its content. A text of up to INLINE_LENGTH bytes (most
+// names, occasions, keys and lines) lives inside the 32-byte object itself,
+// so building, copying and freeing it never touches the heap; a longer one
+// keeps its bytes in one heap block of a capacity rounded up to 32 bytes.
+// `view()` and `c_str()` stay valid until the text is changed or destroyed.
 #pragma once
 
 #include <compare>
@@ -22,27 +26,44 @@ namespace jubilot {
 class Text {
  public:
   static constexpr std::size_t MAX_LENGTH = 255;
+  static constexpr std::size_t INLINE_LENGTH = 30;
   static constexpr std::size_t npos = std::string::npos;
 
-  Text() = default;
-  Text(const char* s) : Text(std::string_view(s)) {}             // NOLINT: implicit on purpose
-  Text(std::string_view s) : bytes_(s.substr(0, MAX_LENGTH)) {}  // NOLINT
-  Text(const std::string& s) : Text(std::string_view(s)) {}      // NOLINT
-  Text(std::size_t count, char c) : bytes_(count < MAX_LENGTH ? count : MAX_LENGTH, c) {}
+  Text() { small_[0] = '\0'; }
+  Text(const char* s) : Text(std::string_view(s)) {}  // NOLINT: implicit on purpose
+  Text(std::string_view s) {                          // NOLINT
+    small_[0] = '\0';
+    assign(s.data(), s.size() < MAX_LENGTH ? s.size() : MAX_LENGTH);
+  }
+  Text(const std::string& s) : Text(std::string_view(s)) {}  // NOLINT
+  Text(std::size_t count, char c);
+  Text(const Text& other) {
+    small_[0] = '\0';
+    assign(other.data(), other.size_);
+  }
+  Text(Text&& other) noexcept;
+  Text& operator=(const Text& other) {
+    if (this != &other) {
+      assign(other.data(), other.size_);
+    }
+    return *this;
+  }
+  Text& operator=(Text&& other) noexcept;
+  ~Text() { release(); }
 
-  std::size_t size() const { return bytes_.size(); }
-  bool empty() const { return bytes_.empty(); }
-  char operator[](std::size_t i) const { return bytes_[i]; }
-  char& operator[](std::size_t i) { return bytes_[i]; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  char operator[](std::size_t i) const { return data()[i]; }
+  char& operator[](std::size_t i) { return data()[i]; }
   // The code page 437 code of byte i.
-  std::uint8_t byte(std::size_t i) const { return static_cast<std::uint8_t>(bytes_[i]); }
-  char front() const { return bytes_.front(); }
-  char back() const { return bytes_.back(); }
+  std::uint8_t byte(std::size_t i) const { return static_cast<std::uint8_t>(data()[i]); }
+  char front() const { return data()[0]; }
+  char back() const { return data()[size_ - 1]; }
 
-  std::string_view view() const { return bytes_; }
-  const std::string& str() const { return bytes_; }
-  const char* c_str() const { return bytes_.c_str(); }
-  operator std::string_view() const { return bytes_; }  // NOLINT
+  std::string_view view() const { return std::string_view(data(), size_); }
+  std::string str() const { return std::string(view()); }
+  const char* c_str() const { return data(); }
+  operator std::string_view() const { return view(); }  // NOLINT
 
   // Appending keeps the first 255 bytes of the result.
   Text& operator+=(std::string_view s);
@@ -52,30 +73,46 @@ class Text {
 
   // Inserts at `pos` (at most size()); the result keeps its first 255 bytes.
   void insert(std::size_t pos, std::string_view s);
-  void erase(std::size_t pos, std::size_t count = npos) { bytes_.erase(pos, count); }
-  void clear() { bytes_.clear(); }
-  void popBack() { bytes_.pop_back(); }
-  void resize(std::size_t n, char c = ' ') { bytes_.resize(n < MAX_LENGTH ? n : MAX_LENGTH, c); }
+  void erase(std::size_t pos, std::size_t count = npos);
+  void clear() { setSize(0); }
+  void popBack() { setSize(size_ - 1u); }
+  void resize(std::size_t n, char c = ' ');
 
   Text substr(std::size_t pos, std::size_t count = npos) const {
     return Text(view().substr(pos, count));
   }
-  std::size_t find(std::string_view s, std::size_t pos = 0) const { return bytes_.find(s, pos); }
-  std::size_t find(char c, std::size_t pos = 0) const { return bytes_.find(c, pos); }
-  std::size_t rfind(char c, std::size_t pos = npos) const { return bytes_.rfind(c, pos); }
+  std::size_t find(std::string_view s, std::size_t pos = 0) const { return view().find(s, pos); }
+  std::size_t find(char c, std::size_t pos = 0) const { return view().find(c, pos); }
+  std::size_t rfind(char c, std::size_t pos = npos) const { return view().rfind(c, pos); }
   bool startsWith(std::string_view s) const { return view().substr(0, s.size()) == s; }
   bool endsWith(std::string_view s) const {
     return s.size() <= size() && view().substr(size() - s.size()) == s;
   }
 
   // Byte-wise order by code page 437 codes; a prefix is less than the longer text.
-  friend bool operator==(const Text& a, const Text& b) { return a.bytes_ == b.bytes_; }
+  friend bool operator==(const Text& a, const Text& b) { return a.view() == b.view(); }
   friend std::strong_ordering operator<=>(const Text& a, const Text& b);
   friend bool operator==(const Text& a, std::string_view b) { return a.view() == b; }
   friend bool operator==(const Text& a, const char* b) { return a.view() == b; }
 
  private:
-  std::string bytes_;
+  bool onHeap() const { return size_ > INLINE_LENGTH; }
+  char* heap() const;
+  char* data() { return onHeap() ? heap() : small_; }
+  const char* data() const { return onHeap() ? heap() : small_; }
+  // Frees the heap block, if any; the object is then unusable until
+  // assign or setSize give it a size again.
+  void release() noexcept;
+  // Makes the text `n` bytes long (n at most MAX_LENGTH): the first
+  // min(size(), n) bytes stay, the rest is undefined until written.
+  void setSize(std::size_t n);
+  // Replaces the content with the n bytes at s (n at most MAX_LENGTH); s may
+  // point into this text.
+  void assign(const char* s, std::size_t n);
+
+  // The bytes and a closing NUL, or on the heap the block's address.
+  alignas(char*) char small_[INLINE_LENGTH + 1];
+  std::uint8_t size_ = 0;
 };
 
 // Paths of this machine (up to 4095 bytes) and the messages that name them

@@ -27,6 +27,63 @@ TEST(Text, EveryLengtheningOperationKeeps255Bytes) {
   EXPECT_EQ(r.size(), 255u);
 }
 
+TEST(Text, GrowsAndShrinksAcrossTheInlineLength) {
+  // 30 bytes stay in the object, 31 and more go to the heap and back.
+  Text t(std::string(30, 'a'));
+  t += 'b';
+  EXPECT_EQ(t.view(), std::string(30, 'a') + "b");
+  t += Text(std::string(40, 'c'));
+  EXPECT_EQ(t.size(), 71u);
+  EXPECT_EQ(t.view().substr(69), "cc");
+  t.erase(2, 60);
+  EXPECT_EQ(t.view(),
+            "aacccccccc"
+            "c");
+  t.resize(40, '-');
+  EXPECT_EQ(t.view(), "aaccccccccc" + std::string(29, '-'));
+  t.resize(3);
+  EXPECT_EQ(t.view(), "aac");
+  EXPECT_STREQ(t.c_str(), "aac");
+  t.popBack();
+  EXPECT_EQ(t.view(), "aa");
+  t.clear();
+  EXPECT_TRUE(t.empty());
+  EXPECT_STREQ(t.c_str(), "");
+}
+
+TEST(Text, CopiesAndMovesKeepTheBytes) {
+  const Text longText(std::string(100, 'L'));
+  const Text shortText("kurz");
+  Text a = longText;
+  Text b = shortText;
+  EXPECT_EQ(a, longText);
+  EXPECT_EQ(b, shortText);
+  Text c = std::move(a);
+  EXPECT_EQ(c, longText);
+  EXPECT_TRUE(a.empty());  // NOLINT: a moved-from text is empty
+  a = c;
+  b = std::move(c);
+  EXPECT_EQ(a, longText);
+  EXPECT_EQ(b, longText);
+  b = shortText;
+  EXPECT_EQ(b, shortText);
+  const Text& same = a;
+  a = same;
+  EXPECT_EQ(a, longText);
+}
+
+TEST(Text, PartsOfItselfCanBeAddedAndInserted) {
+  Text t(std::string(20, 'x') + "0123456789");
+  t += t.view();
+  EXPECT_EQ(t.view(), std::string(20, 'x') + "0123456789" + std::string(20, 'x') + "0123456789");
+  Text u("abc");
+  u.insert(1, u.view());
+  EXPECT_EQ(u.view(), "aabcbc");
+  Text v(std::string(40, 'v') + "end");
+  v = Text(v.view().substr(40));
+  EXPECT_EQ(v.view(), "end");
+}
+
 TEST(Text, OrdersByUnsignedBytes) {
   EXPECT_LT(Text("Z"), Text("\x81"));  // 5Ah before 81h, though char may be signed
   EXPECT_LT(Text("ab"), Text("abc"));
