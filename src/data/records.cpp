@@ -1,5 +1,7 @@
 #include "data/records.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "state/settings.h"
@@ -18,6 +20,15 @@ DateOrder::Key DateOrder::key(const DateEntry& entry) {
 }
 
 AddressOrder::Key AddressOrder::key(const AddressRecord& address) {
+  if (!settings.sortLastName) {
+    // The address and the alias side by side, cut as the joined text would be.
+    char joined[2 * Text::MAX_LENGTH];
+    const std::size_t a = address.address.size();
+    const std::size_t b = std::min(address.alias.size(), Text::MAX_LENGTH - a);
+    std::memcpy(joined, address.address.view().data(), a);
+    std::memcpy(joined + a, address.alias.view().data(), b);
+    return TextKey{upperFolded(std::string_view(joined, a + b))};
+  }
   return TextKey{upperFolded(lastNameKey(address.address) + address.alias)};
 }
 

@@ -1,6 +1,8 @@
 #include "listing/listings.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "calendar/calendar.h"
 #include "calendar/date_format.h"
@@ -148,7 +150,7 @@ void printAddressHeading(const AddressRecord& address, Pager& pager) {
 
 // Walks every listed date; prints the verbose list when asked and collects
 // the compact list's entries when there is one.
-void walkListedDates(Pager& pager, bool verbose, bool collect) {
+void walkListedDates(Pager& pager, bool verbose, std::vector<ListingEntry>* collected) {
   VerboseCounts counts;
   if (verbose) {
     pager.step();
@@ -178,12 +180,10 @@ void walkListedDates(Pager& pager, bool verbose, bool collect) {
           pager.line(verboseDateLine(entry, daysUntil));
           ++counts.dates;
         }
-        if (collect) {
-          insertListingEntry(listingEntries,
-                             newListingEntry(address.address, address.alias, entry.occasion,
-                                             entry.date, entry.nextDate, entry.daysSince,
-                                             static_cast<std::uint16_t>(daysUntil)),
-                             InsertMode::Ascending);
+        if (collected != nullptr) {
+          collected->push_back(newListingEntry(address.address, address.alias, entry.occasion,
+                                               entry.date, entry.nextDate, entry.daysSince,
+                                               static_cast<std::uint16_t>(daysUntil)));
         }
       }
     }
@@ -197,13 +197,25 @@ void walkListedDates(Pager& pager, bool verbose, bool collect) {
   }
 }
 
-void printCompactList(Pager& pager) {
+// The order that inserting every entry Ascending into a listing table gives:
+// by key, and among equal keys the entry met later first. A stable sort of
+// the entries taken from the last to the first gives the same in
+// O(n log n).
+void sortAsInserted(std::vector<ListingEntry>& entries) {
+  std::reverse(entries.begin(), entries.end());
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const ListingEntry& a, const ListingEntry& b) {
+                     return ListingOrder::key(a) < ListingOrder::key(b);
+                   });
+}
+
+void printCompactList(Pager& pager, const std::vector<ListingEntry>& entries) {
   pager.step();
   pager.line("");
   pager.line(shown::COMPACT_TITLE);
   pager.line("");
   std::uint32_t count = 0;
-  for (const ListingEntry& entry : listingEntries) {
+  for (const ListingEntry& entry : entries) {
     pager.line(compactListingLine(entry));
     ++count;
   }
@@ -270,11 +282,12 @@ void showListings() {
   }
   Pager pager{settings.pageLength};
   freeListingEntries();
-  walkListedDates(pager, settings.verbose, compact);
+  std::vector<ListingEntry> entries;
+  walkListedDates(pager, settings.verbose, compact ? &entries : nullptr);
   if (compact) {
-    printCompactList(pager);
+    sortAsInserted(entries);
+    printCompactList(pager, entries);
   }
-  freeListingEntries();
 }
 
 }  // namespace jubilot

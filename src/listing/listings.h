@@ -6,15 +6,16 @@
 // appointment that has passed) is never listed. The verbose list walks
 // servers, addresses and dates in their stored order and shows a heading for
 // each server and address that has a listed date, one line per listed date
-// and a count line. The compact list shows one line per listed date, ordered
-// through `listingEntries` and `insertListingEntry`.
+// and a count line. The compact list shows one line per listed date, in the
+// order that putting each entry into a listing table with insertListingEntry
+// (Ascending) would give, made by one stable sort of the collected entries.
 //
 // Every output line is followed by one pageStep with one line counter shared
 // by both lists; it starts at settings.pageLength, so that in page mode the
 // output begins after a key press on a fresh screen.
 //
 // The listing entries point at the texts of the server table, which must not
-// change while a listing is shown; `listingEntries` is empty again when
+// change while a listing is shown; `listingEntries` is empty when
 // showListings returns. Nothing here ends the run (memory shortage leaves as
 // std::bad_alloc).
 #pragma once

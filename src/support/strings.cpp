@@ -1,5 +1,7 @@
 #include "support/strings.h"
 
+#include <algorithm>
+
 namespace jubilot {
 namespace {
 
@@ -35,17 +37,27 @@ Text upperCopy(std::string_view text) {
 }
 
 Text upperFolded(std::string_view text) {
-  Text folded;
+  // Built in a buffer and made a text once; the result keeps its first
+  // 255 bytes, as appending to a text would.
+  char folded[Text::MAX_LENGTH + 1];
+  std::size_t n = 0;
   for (const char c : text) {
-    switch (static_cast<unsigned char>(upperChar(c))) {
-      case 0x8E: folded += "AE"; break;
-      case 0x99: folded += "OE"; break;
-      case 0x9A: folded += "UE"; break;
-      case 0xE1: folded += "SS"; break;
-      default: folded += upperChar(c); break;
+    if (n >= Text::MAX_LENGTH) {
+      break;
     }
+    const char upper = upperChar(c);
+    const char* pair = nullptr;
+    switch (static_cast<unsigned char>(upper)) {
+      case 0x8E: pair = "AE"; break;
+      case 0x99: pair = "OE"; break;
+      case 0x9A: pair = "UE"; break;
+      case 0xE1: pair = "SS"; break;
+      default: folded[n++] = upper; continue;
+    }
+    folded[n++] = pair[0];
+    folded[n++] = pair[1];
   }
-  return folded;
+  return Text(std::string_view(folded, std::min(n, Text::MAX_LENGTH)));
 }
 
 std::string_view trimmedView(std::string_view text) {

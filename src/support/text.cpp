@@ -114,7 +114,7 @@ void Text::assign(const char* s, std::size_t n) {
   std::memcpy(data(), s, n);
 }
 
-Text& Text::operator+=(std::string_view s) {
+Text& Text::appendLong(std::string_view s) {
   const std::size_t old = size_;
   const std::size_t add = std::min(s.size(), MAX_LENGTH - old);
   if (add == 0) {
@@ -129,15 +129,6 @@ Text& Text::operator+=(std::string_view s) {
   }
   setSize(old + add);
   std::memcpy(data() + old, from, add);
-  return *this;
-}
-
-Text& Text::operator+=(char c) {
-  if (size_ < MAX_LENGTH) {
-    const std::size_t old = size_;
-    setSize(old + 1);
-    data()[old] = c;
-  }
   return *this;
 }
 

@@ -17,6 +17,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -66,8 +67,28 @@ class Text {
   operator std::string_view() const { return view(); }  // NOLINT
 
   // Appending keeps the first 255 bytes of the result.
-  Text& operator+=(std::string_view s);
-  Text& operator+=(char c);
+  Text& operator+=(std::string_view s) {
+    if (s.empty()) {
+      return *this;
+    }
+    if (size_ + s.size() <= INLINE_LENGTH) {
+      // Stays inside the object; memmove, since s may be a part of it.
+      std::memmove(small_ + size_, s.data(), s.size());
+      size_ = static_cast<std::uint8_t>(size_ + s.size());
+      small_[size_] = '\0';
+      return *this;
+    }
+    return appendLong(s);
+  }
+  Text& operator+=(char c) {
+    if (size_ < INLINE_LENGTH) {
+      small_[size_] = c;
+      ++size_;
+      small_[size_] = '\0';
+      return *this;
+    }
+    return appendLong(std::string_view(&c, 1));
+  }
   Text& operator+=(const Text& t) { return *this += t.view(); }
   Text& operator+=(const char* s) { return *this += std::string_view(s); }
 
@@ -106,6 +127,8 @@ class Text {
   // Makes the text `n` bytes long (n at most MAX_LENGTH): the first
   // min(size(), n) bytes stay, the rest is undefined until written.
   void setSize(std::size_t n);
+  // operator+= for a result beyond INLINE_LENGTH.
+  Text& appendLong(std::string_view s);
   // Replaces the content with the n bytes at s (n at most MAX_LENGTH); s may
   // point into this text.
   void assign(const char* s, std::size_t n);
