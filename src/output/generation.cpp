@@ -86,6 +86,7 @@ void runGeneration() {
       }
     }
   }
+  releaseLogIndex();
   const Text count = numberToText(runState.mailCount) + MAILS_MADE;
   if (!settings.quiet || settings.verbose || settings.listKind != ListKind::NoList) {
     writeLine(count);

@@ -1,10 +1,11 @@
 #include "output/log_file.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include "calendar/calendar.h"
@@ -33,40 +34,40 @@ std::string logPath() {
 
 // The index behind findLogEntry. Every entry of the table stands under its
 // name as given (answering Handled) and, when the name begins with "!",
-// also under the name without it (answering HeldBack). So the entries a
-// query for one address and occasion can match are exactly those of one
-// bucket, in table order, and the first of them whose date is close enough
-// gives the same answer as the walk over the whole table.
-struct BucketKey {
-  std::string name;
-  std::string occasion;
-  bool operator==(const BucketKey&) const = default;
-};
-
-struct BucketKeyHash {
-  std::size_t operator()(const BucketKey& key) const {
-    const std::size_t h = std::hash<std::string>{}(key.name);
-    return h ^ (std::hash<std::string>{}(key.occasion) + 0x9E3779B97F4A7C15u + (h << 6) + (h >> 2));
-  }
-};
-
+// also under the name without it (answering HeldBack). The hits are kept in
+// one array ordered by the hash of name and occasion, and within one hash
+// in table order; so the hits a query for one address and occasion can
+// match are those of one run of equal hashes with that name and occasion,
+// in table order, and the first of them whose date is close enough gives
+// the same answer as the walk over the whole table. The names and
+// occasions are views of the texts in `logEntries`, which stay where they
+// are while the version is unchanged.
 struct LogHit {
+  std::size_t hash;
+  std::uint32_t order;  // position of the hit in table order
   DateValue date;
   LogResult result;
+  std::string_view name;
+  std::string_view occasion;
 };
+
+std::size_t hitHash(std::string_view name, std::string_view occasion) {
+  const std::size_t h = std::hash<std::string_view>{}(name);
+  return h ^ (std::hash<std::string_view>{}(occasion) + 0x9E3779B97F4A7C15u + (h << 6) + (h >> 2));
+}
 
 // The index, and the version of logEntries it was built from.
 struct LogIndex {
   bool built = false;
   std::uint64_t version = 0;
-  std::unordered_map<BucketKey, std::vector<LogHit>, BucketKeyHash> buckets;
+  std::vector<LogHit> hits;
 };
 
 LogIndex logIndex;
 
 void dropLogIndex() {
   logIndex.built = false;
-  logIndex.buckets.clear();
+  logIndex.hits.clear();
 }
 
 // Builds the index of `logEntries`; false (and no index) when memory runs
@@ -74,15 +75,22 @@ void dropLogIndex() {
 bool buildLogIndex() {
   dropLogIndex();
   try {
+    std::vector<LogHit>& hits = logIndex.hits;
     for (const LogEntry& entry : logEntries) {
-      const std::string& name = entry.name.str();
-      const std::string& occasion = entry.occasion.str();
-      logIndex.buckets[BucketKey{name, occasion}].push_back(LogHit{entry.date, LogResult::Handled});
+      const std::string_view name = entry.name.view();
+      const std::string_view occasion = entry.occasion.view();
+      const auto order = static_cast<std::uint32_t>(hits.size());
+      hits.push_back(
+          LogHit{hitHash(name, occasion), order, entry.date, LogResult::Handled, name, occasion});
       if (!name.empty() && name.front() == HELD_BACK_MARK) {
-        logIndex.buckets[BucketKey{name.substr(1), occasion}].push_back(
-            LogHit{entry.date, LogResult::HeldBack});
+        const std::string_view held = name.substr(1);
+        hits.push_back(LogHit{hitHash(held, occasion), order + 1, entry.date, LogResult::HeldBack,
+                              held, occasion});
       }
     }
+    std::sort(hits.begin(), hits.end(), [](const LogHit& a, const LogHit& b) {
+      return a.hash != b.hash ? a.hash < b.hash : a.order < b.order;
+    });
     logIndex.version = logEntriesVersion;
     logIndex.built = true;
   } catch (const std::bad_alloc&) {
@@ -197,17 +205,22 @@ LogResult findLogEntry(std::string_view address, std::string_view occasion, Date
   if (!(logIndex.built && logIndex.version == logEntriesVersion) && !buildLogIndex()) {
     return walkLog(address, wanted, nextDate, leadDays);
   }
-  const auto found =
-      logIndex.buckets.find(BucketKey{std::string(address), std::string(wanted.view())});
-  if (found == logIndex.buckets.end()) {
-    return LogResult::NotHandled;
-  }
-  for (const LogHit& hit : found->second) {
-    if (isRecent(hit.date, nextDate, leadDays)) {
-      return hit.result;
+  const std::string_view occasionWanted = wanted.view();
+  const std::size_t hash = hitHash(address, occasionWanted);
+  const auto first = std::partition_point(logIndex.hits.begin(), logIndex.hits.end(),
+                                          [&](const LogHit& hit) { return hit.hash < hash; });
+  for (auto hit = first; hit != logIndex.hits.end() && hit->hash == hash; ++hit) {
+    if (hit->name == address && hit->occasion == occasionWanted &&
+        isRecent(hit->date, nextDate, leadDays)) {
+      return hit->result;
     }
   }
   return LogResult::NotHandled;
+}
+
+void releaseLogIndex() {
+  dropLogIndex();
+  logIndex.hits.shrink_to_fit();
 }
 
 Text formatLogLine(std::string_view address, std::string_view occasion, DateValue date) {

@@ -62,6 +62,10 @@ bool readLog(InsertMode mode);
 LogResult findLogEntry(std::string_view address, std::string_view occasion, DateValue nextDate,
                        std::uint16_t leadDays);
 
+// Gives back the memory of the index behind findLogEntry; the next query
+// builds it anew. The generation calls it when its walk is done.
+void releaseLogIndex();
+
 // address ", " occasion ", ", blanks up to 65 characters, the date as
 // DD.MM.YYYY (DD.MM. without a year); no blanks when the first part is
 // longer already. Like every Text, at most 255 bytes.
