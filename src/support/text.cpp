@@ -33,24 +33,6 @@ Text::Text(std::size_t count, char c) {
   std::memset(data(), c, size_);
 }
 
-Text::Text(Text&& other) noexcept {
-  std::memcpy(small_, other.small_, sizeof small_);
-  size_ = other.size_;
-  other.size_ = 0;
-  other.small_[0] = '\0';
-}
-
-Text& Text::operator=(Text&& other) noexcept {
-  if (this != &other) {
-    release();
-    std::memcpy(small_, other.small_, sizeof small_);
-    size_ = other.size_;
-    other.size_ = 0;
-    other.small_[0] = '\0';
-  }
-  return *this;
-}
-
 char* Text::heap() const {
   char* block = nullptr;
   std::memcpy(&block, small_, sizeof block);

@@ -33,24 +33,60 @@ class Text {
   Text() { small_[0] = '\0'; }
   Text(const char* s) : Text(std::string_view(s)) {}  // NOLINT: implicit on purpose
   Text(std::string_view s) {                          // NOLINT
+    if (s.size() <= INLINE_LENGTH) {
+      if (!s.empty()) {
+        std::memcpy(small_, s.data(), s.size());
+      }
+      small_[s.size()] = '\0';
+      size_ = static_cast<std::uint8_t>(s.size());
+      return;
+    }
     small_[0] = '\0';
     assign(s.data(), s.size() < MAX_LENGTH ? s.size() : MAX_LENGTH);
   }
   Text(const std::string& s) : Text(std::string_view(s)) {}  // NOLINT
   Text(std::size_t count, char c);
   Text(const Text& other) {
+    if (!other.onHeap()) {
+      std::memcpy(small_, other.small_, sizeof small_);
+      size_ = other.size_;
+      return;
+    }
     small_[0] = '\0';
     assign(other.data(), other.size_);
   }
-  Text(Text&& other) noexcept;
+  Text(Text&& other) noexcept {
+    std::memcpy(small_, other.small_, sizeof small_);
+    size_ = other.size_;
+    other.size_ = 0;
+    other.small_[0] = '\0';
+  }
   Text& operator=(const Text& other) {
-    if (this != &other) {
+    if (!onHeap() && !other.onHeap()) {
+      std::memcpy(small_, other.small_, sizeof small_);
+      size_ = other.size_;
+    } else if (this != &other) {
       assign(other.data(), other.size_);
     }
     return *this;
   }
-  Text& operator=(Text&& other) noexcept;
-  ~Text() { release(); }
+  Text& operator=(Text&& other) noexcept {
+    if (this != &other) {
+      if (onHeap()) {
+        release();
+      }
+      std::memcpy(small_, other.small_, sizeof small_);
+      size_ = other.size_;
+      other.size_ = 0;
+      other.small_[0] = '\0';
+    }
+    return *this;
+  }
+  ~Text() {
+    if (onHeap()) {
+      release();
+    }
+  }
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
