@@ -102,18 +102,35 @@ std::optional<int> openForReading(std::string_view path) {
   return fd;
 }
 
+// Reads straight into `bytes`, which is made as large as the file says it
+// is (and one more byte, so that the end shows without growing); a file
+// that grows meanwhile is read on to its end all the same.
 void readAll(int fd, std::string_view path, std::string& bytes) {
   bytes.clear();
-  char block[65536];
+  std::size_t expected = 65536;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    expected = static_cast<std::size_t>(st.st_size) + 1;
+  }
+  std::size_t used = 0;
+  try {
+    bytes.resize(expected);
+  } catch (...) {
+    ::close(fd);  // out of memory: the caller's stop must not leak the file
+    throw;
+  }
   for (;;) {
-    const ssize_t n = ::read(fd, block, sizeof block);
-    if (n > 0) {
+    if (used == bytes.size()) {
       try {
-        bytes.append(block, static_cast<std::size_t>(n));
+        bytes.resize(bytes.size() * 2);
       } catch (...) {
-        ::close(fd);  // out of memory: the caller's stop must not leak the file
+        ::close(fd);
         throw;
       }
+    }
+    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+    if (n > 0) {
+      used += static_cast<std::size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) {
@@ -121,6 +138,7 @@ void readAll(int fd, std::string_view path, std::string& bytes) {
     }
     const bool failed = n < 0;
     ::close(fd);
+    bytes.resize(used);
     if (failed) {
       readFailure(path);
     }
