@@ -16,7 +16,13 @@ namespace {
 template <class Trim>
 Text takeLine(LineSource& source, Trim trim) {
   // Each line is taken once: it moves out of the source.
-  Text line = std::move(source.lines[source.next]);
+  Text line;
+  if (source.spans.empty()) {
+    line = std::move(source.lines[source.next]);
+  } else {
+    const platform::LineSpan span = source.spans[source.next];
+    line = Text(std::string_view(source.bytes).substr(span.begin, span.length));
+  }
   ++source.next;
   trim(line);
   ++runState.lineNumber;
@@ -35,6 +41,12 @@ platform::ReadStatus openLines(std::string_view path, LineSource& source) {
   return platform::readTextLines(path, source.lines);
 }
 
+platform::ReadStatus openLineSpans(std::string_view path, LineSource& source) {
+  source.next = 0;
+  source.lines.clear();
+  return platform::readTextLineSpans(path, source.bytes, source.spans);
+}
+
 LineSource openRequiredLines(std::string_view path) {
   LineSource source;
   if (openLines(path, source) == platform::ReadStatus::NotFound) {
@@ -45,6 +57,10 @@ LineSource openRequiredLines(std::string_view path) {
 
 void closeLines(LineSource& source) {
   source.lines.clear();
+  source.bytes.clear();
+  source.bytes.shrink_to_fit();
+  source.spans.clear();
+  source.spans.shrink_to_fit();
   source.next = 0;
 }
 

@@ -5,7 +5,9 @@
 //
 // An open file is a LineSource: the lines of the file read at once, and the
 // index of the next line to take. Parsers work on it the same way whether
-// the lines came from disk or were put there by a test.
+// the lines came from disk or were put there by a test. A large file (the
+// DAT file) can instead be held in one piece with the place of each line
+// (openLineSpans); a line is then made a Text only when it is taken.
 //
 // Every physical line taken by readDataLine or readTemplateLine adds 1 to
 // runState.lineNumber and is kept, trimmed as that reader trims it, in
@@ -19,6 +21,7 @@
 
 #include <cstddef>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,15 +33,22 @@ namespace jubilot {
 struct LineSource {
   std::vector<Text> lines;
   std::size_t next = 0;  // index of the next line to take
+  // Used instead of `lines` when `spans` is not empty.
+  std::string bytes;
+  std::vector<platform::LineSpan> spans;
 };
 
 // True when every line has been taken.
-inline bool atEnd(const LineSource& source) { return source.next >= source.lines.size(); }
+inline bool atEnd(const LineSource& source) {
+  return source.next >= (source.spans.empty() ? source.lines.size() : source.spans.size());
+}
 
 // Reads the text file into `source` (lines as the platform reads them:
 // CR LF or LF, Ctrl-Z ends the file, 255 bytes at most); NotFound leaves it
 // empty.
 platform::ReadStatus openLines(std::string_view path, LineSource& source);
+// The same, holding the file in one piece with the place of each line.
+platform::ReadStatus openLineSpans(std::string_view path, LineSource& source);
 // The same for a file whose existence was checked before: a file that is
 // not there any more stops the run with exit code 100 and
 // "Fehler: Lesefehler bei " + path.
@@ -95,8 +105,7 @@ void applyMacro(Text& text);
 // run through lineError with exit code 6 and `message` (e.g.
 // "CFG: Zu wenig Speicher."), showing the line being read.
 template <class Action>
-decltype(auto) withLineMemoryGuard(LineSource& source, std::string_view message,
-                                   Action&& action) {
+decltype(auto) withLineMemoryGuard(LineSource& source, std::string_view message, Action&& action) {
   try {
     return action();
   } catch (const std::bad_alloc&) {

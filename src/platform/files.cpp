@@ -246,9 +246,9 @@ ReadStatus readFileBytes(std::string_view path, std::string& bytes) {
   return ReadStatus::Ok;
 }
 
-ReadStatus readTextLines(std::string_view path, std::vector<Text>& lines) {
-  lines.clear();
-  std::string bytes;
+ReadStatus readTextLineSpans(std::string_view path, std::string& bytes,
+                             std::vector<LineSpan>& spans) {
+  spans.clear();
   if (readFileBytes(path, bytes) == ReadStatus::NotFound) {
     return ReadStatus::NotFound;
   }
@@ -260,7 +260,7 @@ ReadStatus readTextLines(std::string_view path, std::vector<Text>& lines) {
   if (!bytes.empty() && bytes.back() == '\r') {
     bytes.pop_back();
   }
-  lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  spans.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     std::size_t end = bytes.find('\n', pos);
@@ -271,8 +271,22 @@ ReadStatus readTextLines(std::string_view path, std::vector<Text>& lines) {
     } else if (end > pos && bytes[end - 1] == '\r') {
       --end;
     }
-    lines.emplace_back(std::string_view(bytes).substr(pos, end - pos));
+    spans.push_back(LineSpan{pos, end - pos});
     pos = next;
+  }
+  return ReadStatus::Ok;
+}
+
+ReadStatus readTextLines(std::string_view path, std::vector<Text>& lines) {
+  lines.clear();
+  std::string bytes;
+  std::vector<LineSpan> spans;
+  if (readTextLineSpans(path, bytes, spans) == ReadStatus::NotFound) {
+    return ReadStatus::NotFound;
+  }
+  lines.reserve(spans.size());
+  for (const LineSpan& span : spans) {
+    lines.emplace_back(std::string_view(bytes).substr(span.begin, span.length));
   }
   return ReadStatus::Ok;
 }

@@ -40,6 +40,16 @@ bool directoryExists(std::string_view path);
 
 // Replaces `lines` with the lines of the text file.
 ReadStatus readTextLines(std::string_view path, std::vector<Text>& lines);
+// Where one line of a text file lies in its bytes (without its line end).
+struct LineSpan {
+  std::size_t begin;
+  std::size_t length;
+};
+// The same lines in one piece: `bytes` holds the file (up to a Ctrl-Z) and
+// `spans` where each line lies in it, so that no line is copied; a line
+// taken as a Text keeps its first 255 bytes, as readTextLines gives it.
+ReadStatus readTextLineSpans(std::string_view path, std::string& bytes,
+                             std::vector<LineSpan>& spans);
 // Replaces `bytes` with the whole content of the file.
 ReadStatus readFileBytes(std::string_view path, std::string& bytes);
 
