@@ -1,12 +1,14 @@
 #include "data/redundancy.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
-#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "calendar/date_value.h"
@@ -91,8 +93,17 @@ void mergeServers(InsertMode mode) {
 
 // Each address is compared with all that stayed before it in the list. The
 // first one of a list always stays and is compared with none.
+struct FoldedPairHash {
+  std::size_t operator()(const std::pair<Text, Text>& key) const {
+    const std::size_t h = std::hash<std::string_view>{}(key.first.view());
+    return h ^ (std::hash<std::string_view>{}(key.second.view()) + 0x9E3779B97F4A7C15u + (h << 6) +
+                (h >> 2));
+  }
+};
+
 void mergeAddresses(ServerRecord& server, InsertMode mode) {
-  std::map<std::pair<Text, Text>, AddressRecord*> kept;
+  std::unordered_map<std::pair<Text, Text>, AddressRecord*, FoldedPairHash> kept;
+  kept.reserve(server.addresses.size());
   for (auto it = server.addresses.begin(); it != server.addresses.end();) {
     const auto [found, isNew] =
         kept.try_emplace({upperFolded(it->address), upperFolded(it->alias)}, &*it);
@@ -112,6 +123,9 @@ void mergeAddresses(ServerRecord& server, InsertMode mode) {
 
 // Each date entry is compared with all that stayed before it in the list.
 void dropRepeatedDates(AddressRecord& address) {
+  if (address.dates.size() < 2) {
+    return;  // the first entry stays and is compared with none
+  }
   using Identity = std::tuple<DateValue, std::uint16_t, Text, std::optional<Text>>;
   std::set<Identity> kept;
   for (auto it = address.dates.begin(); it != address.dates.end();) {
