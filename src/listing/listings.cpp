@@ -1,6 +1,7 @@
 #include "listing/listings.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -74,12 +75,6 @@ Text rightAligned(std::string_view text, std::size_t width) {
   return result;
 }
 
-// The text cut or filled with blanks to exactly `width` characters.
-Text fitted(Text text, std::size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
 Text signedNumberText(std::int32_t value) {
   if (value < 0) {
     return "-" + numberToText(0u - static_cast<std::uint32_t>(value));
@@ -117,6 +112,31 @@ Text ageText(std::int32_t daysSince, DateValue date, DateValue nextDate, std::st
 Text weekdayAndDate(DateValue d) {
   return Text(weekdayShort(d)) + ' ' + formatDate(d, DateStyle::German);
 }
+
+// A line of at most Text::MAX_LENGTH bytes, built in place; what goes
+// beyond is dropped, as appending to a Text drops it.
+class LineBuilder {
+ public:
+  void add(std::string_view text) {
+    const std::size_t n = std::min(text.size(), Text::MAX_LENGTH - size_);
+    if (n > 0) {
+      std::memcpy(bytes_ + size_, text.data(), n);
+      size_ += n;
+    }
+  }
+  // Cuts or fills with blanks to exactly `width` bytes.
+  void fit(std::size_t width) {
+    if (size_ < width) {
+      std::memset(bytes_ + size_, ' ', width - size_);
+    }
+    size_ = width;
+  }
+  Text text() const { return Text(std::string_view(bytes_, size_)); }
+
+ private:
+  char bytes_[Text::MAX_LENGTH];
+  std::size_t size_ = 0;
+};
 
 // One line counter for everything a listing prints.
 struct Pager {
@@ -257,22 +277,29 @@ Text verboseDateLine(const DateEntry& entry, std::int32_t daysUntil) {
 }
 
 Text compactListingLine(const ListingEntry& entry) {
+  // Built in one buffer: a listing has a line per date, and the texts of a
+  // line would otherwise grow and move several times.
+  LineBuilder line;
   const Text& address = *entry.address;
-  Text label = address.size() > ADDRESS_WIDTH
-                   ? address.substr(0, ADDRESS_CUT) + shown::ADDRESS_CUT_MARK
-                   : fitted(address, ADDRESS_WIDTH);
-  label += shown::OCCASION_SEPARATOR;
-  label += *entry.occasion;
-  Text line = fitted(label, LABEL_WIDTH);
-  line += shown::NEXT_DATE_OPEN;
-  line += weekdayAndDate(entry.nextDate);
-  line += shown::NEXT_DATE_CLOSE;
-  line += ageText(entry.daysSince, entry.date, entry.nextDate, shown::COMPACT_NO_AGE,
-                  shown::COMPACT_YEARS, shown::COMPACT_DAYS);
-  line += shown::DISTANCE;
-  line += number(entry.daysUntil);
-  line += shown::DISTANCE_UNIT;
-  return line;
+  if (address.size() > ADDRESS_WIDTH) {
+    line.add(address.view().substr(0, ADDRESS_CUT));
+    line.add(std::string_view(&shown::ADDRESS_CUT_MARK, 1));
+  } else {
+    line.add(address);
+    line.fit(ADDRESS_WIDTH);
+  }
+  line.add(shown::OCCASION_SEPARATOR);
+  line.add(*entry.occasion);
+  line.fit(LABEL_WIDTH);
+  line.add(shown::NEXT_DATE_OPEN);
+  line.add(weekdayAndDate(entry.nextDate));
+  line.add(shown::NEXT_DATE_CLOSE);
+  line.add(ageText(entry.daysSince, entry.date, entry.nextDate, shown::COMPACT_NO_AGE,
+                   shown::COMPACT_YEARS, shown::COMPACT_DAYS));
+  line.add(shown::DISTANCE);
+  line.add(number(entry.daysUntil));
+  line.add(shown::DISTANCE_UNIT);
+  return line.text();
 }
 
 void showListings() {
