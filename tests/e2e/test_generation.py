@@ -553,3 +553,25 @@ class FullDisk(GenerationCase):
         self.assertLess(mails, 40)
         self.assertLog([log_line("Person %d@ZBOX" % i, "GEBURTSTAG") for i in range(mails)])
 
+
+
+class ReportWithoutBoxes(GenerationCase):
+    def test_an_import_run_that_read_no_boxes_still_sends_its_report(self):
+        # An /ADD: run of a known version reads neither the DAT file nor the
+        # boxes; its report goes out as through a FidoNet box without fields.
+        self.files(["S:ZBOX", "A:Anna Meier@ZBOX", "D:GEBURTSTAG,21.12.1980,0"])
+        self.tree.write("MAIL.PUF", b"")
+        code, out = self.tree.run("/Q", "/B", "/R", "/ADD:MAIL.PUF")
+        self.assertEqual(code, 0, out)
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["REPORT00.ZER"])
+        report = self.tree.read("xp/AUTOEXEC/REPORT00.ZER")
+        header = report.split(b"\r\n\r\n", 1)[0].decode("cp437").split("\r\n")
+        self.assertEqual([line for line in header if not line.startswith(("MID: ", "LEN: "))], [
+            "EMP: /»Jubilot", "ABS: Jubilot@2:2426/1120.17",
+            "BET: Jubilot am 21.12.2026 um 10:00:00h", EDA, "ROT: ",
+            "MAILER: XP  / Jubilot v2.30", "X_C:", "X-XP-NTP: 30", "X-XP-FTO: ",
+            "X-Charset: IBMPC 2"])
+        self.assertTrue(any(re.fullmatch(r"MID: 2:2426/1120\.17 [0-9A-F]{8}", line)
+                            for line in header), header)
+        # No mail for the due birthday: an import run makes none.
+        self.assertFalse(self.tree.exists("prog/JUBILOT.LOG"))
