@@ -34,8 +34,8 @@ struct LineSource {
   std::vector<Text> lines;
   std::size_t next = 0;  // index of the next line to take
   // Used instead of `lines` when `spans` is not empty.
-  std::string bytes;
-  std::vector<platform::LineSpan> spans;
+  std::string bytes = {};
+  std::vector<platform::LineSpan> spans = {};
 };
 
 // True when every line has been taken.

@@ -120,8 +120,10 @@ void Text::insert(std::size_t pos, std::string_view s) {
   std::size_t n = head;
   std::memcpy(joined, data(), head);
   const std::size_t middle = std::min(s.size(), MAX_LENGTH - n);
-  std::memcpy(joined + n, s.data(), middle);
-  n += middle;
+  if (middle > 0) {
+    std::memcpy(joined + n, s.data(), middle);
+    n += middle;
+  }
   const std::size_t tail = std::min(size_ - head, MAX_LENGTH - n);
   std::memcpy(joined + n, data() + head, tail);
   n += tail;

@@ -79,6 +79,8 @@ TEST(Text, PartsOfItselfCanBeAddedAndInserted) {
   Text u("abc");
   u.insert(1, u.view());
   EXPECT_EQ(u.view(), "aabcbc");
+  u.insert(2, std::string_view());
+  EXPECT_EQ(u.view(), "aabcbc");
   Text v(std::string(40, 'v') + "end");
   v = Text(v.view().substr(40));
   EXPECT_EQ(v.view(), "end");
