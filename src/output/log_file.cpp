@@ -154,11 +154,11 @@ std::string cutContent(const std::vector<Text>& oldLines, std::size_t& removed) 
 
 }  // namespace
 
-void parseLogLines(std::vector<Text> lines, std::string_view path, InsertMode mode,
-                   LogTable& table) {
+namespace {
+
+void parseLogSource(LineSource& source, std::string_view path, InsertMode mode, LogTable& table) {
   dropLogIndex();
   runState.lineNumber = 0;
-  LineSource source{std::move(lines), 0};
   const std::string syntaxError = concat({"Fehler in ", path, "."});
   // A record starts on the next significant line; comments and blank lines
   // up to the end of the file are no record, so a log without entries is
@@ -188,14 +188,22 @@ void parseLogLines(std::vector<Text> lines, std::string_view path, InsertMode mo
   closeLines(source);
 }
 
+}  // namespace
+
+void parseLogLines(std::vector<Text> lines, std::string_view path, InsertMode mode,
+                   LogTable& table) {
+  LineSource source{std::move(lines), 0};
+  parseLogSource(source, path, mode, table);
+}
+
 bool readLog(InsertMode mode) {
   runState.lineNumber = 0;
   const Text path = logPath();
   LineSource source;
-  if (openLines(path, source) == platform::ReadStatus::NotFound) {
+  if (openLineSpans(path, source) == platform::ReadStatus::NotFound) {
     return false;
   }
-  parseLogLines(std::move(source.lines), path, mode, logEntries);
+  parseLogSource(source, path, mode, logEntries);
   return true;
 }
 
