@@ -34,10 +34,14 @@
 // or taking out keeps those in front of the removed element valid and gives the one behind it.
 //
 // `Order` supplies the sort key: `using Key = ...; static Key key(const
-// Record&);`, where Key has a strict weak order through `<`. The key of each
-// record is computed once when it is inserted, so the fields it is made of
-// must not be changed while the record is in the list (take it out and insert
-// it again instead). An Order whose key depends on a setting also gives
+// Record&);`, where Key is default-constructible and has a strict weak order
+// through `<`. The key of each record is computed once: at its insertion,
+// or, for records put at the front or the end of a list that was filled at
+// its ends only (a reader in file order), all at once at the first sorted
+// insertion, removal or order question, so that such a list costs no keys
+// while nothing asks for its order. The fields a key is made of must not be
+// changed while the record is in the list (take it out and insert it again
+// instead). An Order whose key depends on a setting also gives
 // `static int variant();`, a number that changes with that setting; the list
 // then recomputes its keys before its next insertion or removal.
 //
@@ -143,7 +147,8 @@ class OrderedList {
         size_(std::exchange(other.size_, 0)),
         rises_(std::exchange(other.rises_, 0)),
         falls_(std::exchange(other.falls_, 0)),
-        variant_(other.variant_) {
+        variant_(other.variant_),
+        keysPending_(std::exchange(other.keysPending_, false)) {
     other.blocks_.clear();
   }
   OrderedList& operator=(OrderedList&& other) noexcept {
@@ -154,6 +159,7 @@ class OrderedList {
       rises_ = std::exchange(other.rises_, 0);
       falls_ = std::exchange(other.falls_, 0);
       variant_ = other.variant_;
+      keysPending_ = std::exchange(other.keysPending_, false);
     }
     return *this;
   }
@@ -179,11 +185,20 @@ class OrderedList {
 
   // Puts the record where `mode` says and returns the stored record.
   Record& insert(Record record, InsertMode mode) {
+    if ((mode == InsertMode::AtFront || mode == InsertMode::AtEnd) &&
+        (size_ == 0 || keysPending_)) {
+      // A list filled at its ends only needs no keys yet.
+      Slot slot{std::make_unique<Record>(std::move(record)), Key{}};
+      const Position at = mode == InsertMode::AtFront ? Position{0, 0} : endPosition();
+      Record& stored = insertAt(at, std::move(slot), false);
+      keysPending_ = true;
+      return stored;
+    }
     refreshKeys();
     Key key = Order::key(record);
     Slot slot{std::make_unique<Record>(std::move(record)), std::move(key)};
     const Position at = findPosition(slot.key, mode);
-    return insertAt(at, std::move(slot));
+    return insertAt(at, std::move(slot), true);
   }
 
   // Removes the record at `pos` and gives the iterator behind it.
@@ -206,6 +221,7 @@ class OrderedList {
     size_ = 0;
     rises_ = 0;
     falls_ = 0;
+    keysPending_ = false;
   }
 
   // Whether the records stand in ascending (no neighbour greater than its
@@ -261,10 +277,11 @@ class OrderedList {
   }
 
   // Recomputes every key and both pair counts when the setting behind the
-  // keys has changed since they were made.
+  // keys has changed since they were made, or when records were put at the
+  // ends without their keys.
   void refreshKeys() {
     const int variant = currentVariant();
-    if (variant == variant_) {
+    if (variant == variant_ && !keysPending_) {
       return;
     }
     for (Block& block : blocks_) {
@@ -282,6 +299,7 @@ class OrderedList {
       }
     }
     variant_ = variant;
+    keysPending_ = false;
   }
 
   Position endPosition() const {
@@ -362,7 +380,9 @@ class OrderedList {
     return nullptr;
   }
 
-  Record& insertAt(Position at, Slot slot) {
+  // Puts the cell at `at`; with `counted`, the pair counts follow (the
+  // cell then has its key, and so have the others).
+  Record& insertAt(Position at, Slot slot, bool counted) {
     // Moving cells must not throw, so that a growing block either takes the
     // new cell or stays as it was.
     static_assert(std::is_nothrow_move_constructible_v<Slot>);
@@ -373,8 +393,8 @@ class OrderedList {
       size_ = 1;
       return *blocks_.front().front().record;
     }
-    const Key* before = keyBefore(at.block, at.index);
-    const Key* after = keyAt(at.block, at.index);
+    const Key* before = counted ? keyBefore(at.block, at.index) : nullptr;
+    const Key* after = counted ? keyAt(at.block, at.index) : nullptr;
     // The pair between the neighbours gives way to two pairs with the new
     // cell; worked out now, counted once the cell is in.
     const int separated = relationOf(before, after);
@@ -432,6 +452,8 @@ class OrderedList {
   std::size_t rises_ = 0;  // neighbouring pairs whose second key is greater
   std::size_t falls_ = 0;  // neighbouring pairs whose second key is smaller
   int variant_ = currentVariant();
+  // Records were put at the ends without their keys; refreshKeys makes them.
+  bool keysPending_ = false;
 };
 
 }  // namespace jubilot

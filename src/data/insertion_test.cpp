@@ -301,6 +301,29 @@ TEST_F(OrderedListTest, FailedInsertionLeavesTheListAsItWas) {
   EXPECT_EQ(idsOf(list), (std::vector<int>{1, 2, 3}));
 }
 
+TEST_F(OrderedListTest, AListFilledAtItsEndsMakesItsKeysWhenItsOrderIsNeeded) {
+  ItemList list;
+  list.insert(Item{5, 0}, InsertMode::AtEnd);
+  list.insert(Item{9, 1}, InsertMode::AtEnd);
+  list.insert(Item{1, 2}, InsertMode::AtFront);
+  // No key is made while the list is only filled at its ends.
+  failKey = true;
+  list.insert(Item{7, 3}, InsertMode::AtEnd);
+  EXPECT_EQ(idsOf(list), (std::vector<int>{2, 0, 1, 3}));
+  // The first sorted insertion makes them; when that runs out of memory the
+  // list stays as it was and the next one makes them all.
+  EXPECT_THROW(list.insert(Item{6, 4}, InsertMode::Ascending), std::bad_alloc);
+  EXPECT_EQ(idsOf(list), (std::vector<int>{2, 0, 1, 3}));
+  EXPECT_FALSE(list.sortedAscending());
+  list.insert(Item{6, 4}, InsertMode::Ascending);
+  EXPECT_EQ(idsOf(list), (std::vector<int>{2, 0, 4, 1, 3}));
+  list.erase(std::next(list.begin(), 3));
+  EXPECT_TRUE(list.sortedAscending());
+  list.insert(Item{2, 5}, InsertMode::AtEnd);
+  EXPECT_FALSE(list.sortedAscending());
+  EXPECT_FALSE(list.sortedDescending());
+}
+
 TEST_F(OrderedListTest, MovedFromAndClearedListsAreEmpty) {
   ItemList list;
   for (int i = 0; i < 300; ++i) {
