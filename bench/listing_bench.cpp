@@ -4,7 +4,7 @@
 // The server table is built once per size: 20 servers, 5 dates per address,
 // dates spread over the coming year and over a century of birth years, some
 // without a year, all within the listing limit. Each iteration runs the
-// whole showListings (walk, sorted insertion, line building, output) into a
+// whole showListings (walk, ordering of the entries, line building, output) into a
 // console that discards what it is given. Reported: the fitted complexity
 // and "per_date" (seconds per listed date).
 
