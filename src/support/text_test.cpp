@@ -73,7 +73,7 @@ TEST(Text, CopiesAndMovesKeepTheBytes) {
 }
 
 TEST(Text, PartsOfItselfCanBeAddedAndInserted) {
-  Text t(std::string(20, 'x') + "0123456789");
+  Text t("xxxxxxxxxxxxxxxxxxxx0123456789");  // 30 bytes: the last text held inline
   t += t.view();
   EXPECT_EQ(t.view(), std::string(20, 'x') + "0123456789" + std::string(20, 'x') + "0123456789");
   Text u("abc");
