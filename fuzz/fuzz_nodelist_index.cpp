@@ -103,7 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   closeNodelist();
 
-  // The whole-file check opens and closes the nodelist itself.
+  // The whole-file check opens and closes the nodelist itself; it looks up
+  // the same addresses once more, so it runs on one input in four (chosen by
+  // the second length byte), which keeps the target fast.
+  if ((data[1] & 3) != 0) {
+    fuzz::require(!nodelist.open);
+    freeAllTables();
+    return 0;
+  }
   ServerRecord server;
   server.name = Text(addresses.back());
   ServerRecord& stored = insertServer(servers, std::move(server), InsertMode::AtEnd);
