@@ -4,6 +4,7 @@
 
 #include "data/line_reader.h"
 #include "data/tables.h"
+#include "state/file_names.h"
 #include "state/settings.h"
 #include "support/strings.h"
 
@@ -64,7 +65,7 @@ void parseCfgLines(std::vector<Text> lines, std::string_view path, OccasionTable
 }
 
 void readCfgFile() {
-  const std::string path = concat({settings.programDir, settings.cfgFileName});
+  const std::string path = ownFilePath(settings.cfgFileName);
   LineSource source = openRequiredLines(path);
   parseCfgLines(std::move(source.lines), path, occasions);
 }

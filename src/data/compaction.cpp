@@ -10,14 +10,13 @@
 #include "data/records.h"
 #include "data/tables.h"
 #include "platform/files.h"
+#include "state/file_names.h"
 #include "state/settings.h"
 #include "support/strings.h"
 
 namespace jubilot {
 namespace {
 
-constexpr std::string_view WORK_FILE = "JUBILTMP.$$$";
-constexpr std::string_view BACKUP_FILE = "JUBILDAT.BAK";
 // The reader keeps the first 255 bytes of a line.
 constexpr std::size_t MAX_LINE = 255;
 
@@ -145,7 +144,7 @@ std::vector<std::string> compactedDatLines(const std::vector<Text>& oldLines) {
 }
 
 void compactDatFile() {
-  const std::string path = concat({settings.programDir, settings.datFileName});
+  const std::string path = ownFilePath(settings.datFileName);
   std::vector<Text> oldLines;
   // A missing file has no comments to keep.
   platform::readTextLines(path, oldLines);
@@ -154,8 +153,7 @@ void compactDatFile() {
     content += line;
     content += "\r\n";
   }
-  platform::replaceFile(path, content, concat({settings.programDir, WORK_FILE}),
-                        concat({settings.programDir, BACKUP_FILE}));
+  platform::replaceFile(path, content, ownFilePath(WORK_FILE_NAME), ownFilePath(DAT_BACKUP_NAME));
 }
 
 }  // namespace jubilot

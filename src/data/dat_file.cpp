@@ -13,6 +13,7 @@
 #include "data/tables.h"
 #include "platform/files.h"
 #include "platform/stop.h"
+#include "state/file_names.h"
 #include "state/settings.h"
 #include "support/console.h"
 #include "support/strings.h"
@@ -370,7 +371,7 @@ void parseDatLines(std::vector<Text> lines, std::string_view path) {
 
 void readDatFile() {
   beginReading();
-  const std::string path = concat({settings.programDir, settings.datFileName});
+  const std::string path = ownFilePath(settings.datFileName);
   LineSource source;
   // An /ADD: run needs no DAT file: the import creates it. Read as an empty
   // file, so that the first import of a new installation can make it.

@@ -10,6 +10,7 @@
 #include "import/buffer_reader.h"
 #include "import/field_editor.h"
 #include "platform/files.h"
+#include "state/file_names.h"
 #include "state/settings.h"
 #include "support/console.h"
 #include "support/strings.h"
@@ -27,8 +28,6 @@ constexpr std::string_view SKIP_CHARACTERS = "Unzul\x84ssige Zeichen, nicht eing
 constexpr std::string_view SKIP_INCOMPLETE = "Angaben unvollst\x84ndig, nicht eingetragen.";
 constexpr std::string_view SKIP_DATE = "Datum ung\x81ltig, nicht eingetragen: ";
 
-constexpr std::string_view WORK_FILE = "JUBILTMP.$$$";
-constexpr std::string_view BACKUP_FILE = "JUBILDAT.BAK";
 constexpr std::string_view LINE_END = "\r\n";
 
 // The lengths up to which the editor lets the user type.
@@ -411,7 +410,7 @@ bool isStorableServer(std::string_view server) {
 }
 
 std::string datPath() {
-  return concat({settings.programDir, settings.datFileName});
+  return ownFilePath(settings.datFileName);
 }
 
 // Appends the lines, each ending in CR LF, to the DAT file in one piece.
@@ -426,8 +425,8 @@ void appendToDat(bool& endChecked, const std::vector<std::string>& lines) {
   if (!endChecked) {
     endChecked = true;
     block.resize(block.size() - LINE_END.size());
-    platform::appendTextLine(datPath(), block, concat({settings.programDir, WORK_FILE}),
-                             concat({settings.programDir, BACKUP_FILE}));
+    platform::appendTextLine(datPath(), block, ownFilePath(WORK_FILE_NAME),
+                             ownFilePath(DAT_BACKUP_NAME));
     return;
   }
   platform::appendFileBytes(datPath(), block);

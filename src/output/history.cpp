@@ -8,6 +8,7 @@
 #include "output/server_boxes.h"
 #include "output/signature_file.h"
 #include "platform/files.h"
+#include "state/file_names.h"
 #include "state/identity.h"
 #include "state/settings.h"
 #include "support/console.h"
@@ -17,9 +18,6 @@
 namespace jubilot {
 namespace {
 
-constexpr std::string_view HISTORY_FILE = "JUBILOT.HIS";
-constexpr std::string_view WORK_FILE = "JUBILTMP.$$$";
-constexpr std::string_view BACKUP_FILE = "JUBILHIS.BAK";
 constexpr std::size_t INSTALL_TEXT_WIDTH = 78;
 
 constexpr std::string_view NOTICE_LINES[] = {
@@ -88,7 +86,7 @@ void appendLines(TextList& list, const std::string_view (&lines)[N]) {
 }  // namespace
 
 void checkHistory() {
-  const std::string path = concat({settings.programDir, HISTORY_FILE});
+  const std::string path = ownFilePath(HISTORY_FILE_NAME);
   std::vector<Text> lines;
   if (platform::readTextLines(path, lines) == platform::ReadStatus::Ok) {
     for (const Text& line : lines) {
@@ -101,7 +99,7 @@ void checkHistory() {
   if (!runState.versionKnown) {
     platform::appendTextLine(
         path, Text(PROGRAM_TITLE) + ", " + formatDate(settings.today, DateStyle::German),
-        concat({settings.programDir, WORK_FILE}), concat({settings.programDir, BACKUP_FILE}));
+        ownFilePath(WORK_FILE_NAME), ownFilePath(HISTORY_BACKUP_NAME));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "data/line_reader.h"
 #include "data/tables.h"
 #include "platform/files.h"
+#include "state/file_names.h"
 #include "state/settings.h"
 #include "support/console.h"
 #include "support/strings.h"
@@ -20,16 +21,13 @@
 namespace jubilot {
 namespace {
 
-constexpr std::string_view LOG_FILE = "JUBILOT.LOG";
-constexpr std::string_view WORK_FILE = "JUBILTMP.$$$";
-constexpr std::string_view BACKUP_FILE = "JUBILLOG.BAK";
 constexpr std::string_view MEMORY_MESSAGE = "LOG: Zu wenig Speicher.";
 constexpr std::string_view LINE_END = "\r\n";
 constexpr char HELD_BACK_MARK = '!';
 constexpr std::size_t DATE_COLUMN = 65;  // the date follows at least this many characters
 
 std::string logPath() {
-  return concat({settings.programDir, LOG_FILE});
+  return ownFilePath(LOG_FILE_NAME);
 }
 
 // The index behind findLogEntry. Every entry of the table stands under its
@@ -246,8 +244,8 @@ void appendLogLine(std::string_view line) {
   // end that this run wrote.
   if (!runState.logEndChecked) {
     runState.logEndChecked = true;
-    platform::appendTextLine(logPath(), line, concat({settings.programDir, WORK_FILE}),
-                             concat({settings.programDir, BACKUP_FILE}));
+    platform::appendTextLine(logPath(), line, ownFilePath(WORK_FILE_NAME),
+                             ownFilePath(LOG_BACKUP_NAME));
     return;
   }
   platform::appendFileBytes(logPath(), std::string(line) + std::string(LINE_END));
@@ -260,8 +258,7 @@ void cutLog() {
   std::size_t removed = 0;
   const std::string content =
       withMemoryGuard(MEMORY_MESSAGE, [&] { return cutContent(oldLines, removed); });
-  platform::replaceFile(path, content, concat({settings.programDir, WORK_FILE}),
-                        concat({settings.programDir, BACKUP_FILE}));
+  platform::replaceFile(path, content, ownFilePath(WORK_FILE_NAME), ownFilePath(LOG_BACKUP_NAME));
 
   const Text message = logCutMessage(removed);
   appendLineOrStop(reportLines, "");

@@ -8,6 +8,7 @@
 #include "data/line_reader.h"
 #include "data/tables.h"
 #include "platform/system.h"
+#include "state/file_names.h"
 #include "state/settings.h"
 #include "support/strings.h"
 
@@ -94,7 +95,7 @@ std::uint16_t parseSignatureLines(std::vector<Text> lines, std::string_view path
 }
 
 void readSignatures() {
-  const std::string path = concat({settings.programDir, settings.sigFileName});
+  const std::string path = ownFilePath(settings.sigFileName);
   LineSource source = openRequiredLines(path);
   runState.signatureCount = parseSignatureLines(std::move(source.lines), path, signatureBlocks);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/system.h"
+#include "state/file_names.h"
 #include "state/settings.h"
 #include "support/console.h"
 #include "support/strings.h"
@@ -120,7 +121,7 @@ void applyIniFile(const CommandLineFlags& flags) {
   // The name checked, read and shown is the one of the file that is read,
   // so /INI:MYCONF finds MYCONF.INI and /I names it.
   settings.iniFileName = Text(iniReadName(settings.iniFileName));
-  const std::string iniPath = concat({settings.programDir, settings.iniFileName});
+  const std::string iniPath = ownFilePath(settings.iniFileName);
   requireOwnFile(iniPath, "INI-Datei ");
   const IniStore ini = loadIni(iniPath);
 
@@ -143,16 +144,16 @@ void applyIniFile(const CommandLineFlags& flags) {
     settings.datFileName = dat;
   }
   if (!settings.addMode) {
-    requireOwnFile(concat({settings.programDir, settings.datFileName}), "Daten ");
+    requireOwnFile(ownFilePath(settings.datFileName), "Daten ");
   }
   if (const Text cfg = iniValue(ini, "FILES", "CFG"); !cfg.empty()) {
     settings.cfgFileName = cfg;
   }
-  requireOwnFile(concat({settings.programDir, settings.cfgFileName}), "Konfigurationsdatei ");
+  requireOwnFile(ownFilePath(settings.cfgFileName), "Konfigurationsdatei ");
   if (const Text sig = iniValue(ini, "FILES", "SIG"); !sig.empty()) {
     settings.sigFileName = sig;
   }
-  requireOwnFile(concat({settings.programDir, settings.sigFileName}), "Signaturdatei ");
+  requireOwnFile(ownFilePath(settings.sigFileName), "Signaturdatei ");
 
   Text board = iniValue(ini, "PREFERENCES", "REPORT");
   if (board.startsWith("/")) {
