@@ -136,16 +136,19 @@ class Tree:
 
     # Running ---------------------------------------------------------------
 
-    def run(self, *args, date=DEFAULT_DATE, stdin=b"", env=None, lang="C"):
-        """Runs the program; returns (exit code, stdout bytes)."""
+    def run(self, *args, date=DEFAULT_DATE, stdin=b"", env=None, lang="C", preexec=None):
+        """Runs the program; returns (exit code, stdout bytes). `preexec`
+        runs in the child before the program starts (a limit, another
+        user)."""
         environment = {"JUBILOT_DIR": self.prog}
         if env:
             environment.update(env)
         return run_binary(BINARY, args, cwd=self.root, date=date, stdin=stdin,
-                          env=environment, lang=lang)
+                          env=environment, lang=lang, preexec=preexec)
 
 
-def run_binary(binary, args, cwd, date=DEFAULT_DATE, stdin=b"", env=None, lang="C"):
+def run_binary(binary, args, cwd, date=DEFAULT_DATE, stdin=b"", env=None, lang="C",
+               preexec=None):
     """Runs a built program with the date fixed; returns (exit code, stdout
     bytes). Standard error must stay empty."""
     environment = {
@@ -164,7 +167,8 @@ def run_binary(binary, args, cwd, date=DEFAULT_DATE, stdin=b"", env=None, lang="
         # the seed of the random generator are the same in every run.
         command = ["faketime", "-f", date] + command
     proc = subprocess.run(command, input=stdin, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, env=environment, cwd=cwd, timeout=120)
+                          stderr=subprocess.PIPE, env=environment, cwd=cwd, timeout=120,
+                          preexec_fn=preexec)
     if proc.stderr:
         # The program writes nothing to standard error; sanitizer reports do.
         raise AssertionError("stderr: " + proc.stderr.decode("utf-8", "replace"))

@@ -480,21 +480,15 @@ class FullDisk(GenerationCase):
     message, nothing counted as written, the old files whole."""
 
     def limited(self, limit_bytes, *args):
+        """Runs the program with its files limited to `limit_bytes`."""
         import resource
         import signal
-        import subprocess
 
         def limit():
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit_bytes, limit_bytes))
 
-        environment = {"PATH": "/usr/bin:/bin", "JUBILOT_DIR": self.tree.prog, "LANG": "C",
-                       "LC_ALL": "C", "TZ": "UTC",
-                       "ASAN_OPTIONS": "verify_asan_link_order=0:detect_leaks=1"}
-        proc = subprocess.run(["faketime", "-f", e2e.DEFAULT_DATE, e2e.BINARY] + list(args),
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment,
-                              cwd=self.tree.root, preexec_fn=limit, timeout=120)
-        return proc.returncode, proc.stdout
+        return self.tree.run(*args, preexec=limit)
 
     def test_a_mail_that_does_not_fit_is_neither_kept_nor_logged(self):
         self.files(["S:ZBOX", "A:Anna Meier@ZBOX", "D:GEBURTSTAG,24.12.1980,3"])

@@ -172,13 +172,9 @@ class Unreadable(e2e.Case):
                 os.setgid(65534)
                 os.setuid(65534)
 
-        environment = {"PATH": "/usr/bin:/bin", "JUBILOT_DIR": self.tree.prog, "LANG": "C",
-                       "LC_ALL": "C", "TZ": "UTC",
-                       "ASAN_OPTIONS": "verify_asan_link_order=0:detect_leaks=0"}
-        proc = subprocess.run(["faketime", "-f", e2e.DEFAULT_DATE, e2e.BINARY] + list(args),
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment,
-                              cwd=self.tree.root, preexec_fn=drop, timeout=60)
-        return proc.returncode, proc.stdout
+        # The leak check cannot follow a change of user.
+        return self.tree.run(*args, preexec=drop,
+                             env={"ASAN_OPTIONS": "verify_asan_link_order=0:detect_leaks=0"})
 
     def test_each_file_without_read_permission(self):
         cases = [
