@@ -23,12 +23,15 @@
 //    itself would do.
 //  Either way the result is the walk's result.
 //
-// Storage: each record lives in its own heap cell (std::unique_ptr); the
-// cells, with the record's key beside each, stand in blocks of at most
-// MAX_BLOCK. Inserting shifts the cells of one block only; a full block is
-// split in two, which moves the block table (n / MAX_BLOCK entries) once per
-// MAX_BLOCK / 2 insertions. So an insertion costs about the same for 10,000
-// and for 100,000 records, where a single array would shift half the list.
+// Storage: each record lives in a cell of its type's pool (data/record_pool.h)
+// and never moves. The list keeps pointers to the cells, with the record's key
+// beside each once keys are made, in blocks of at most MAX_BLOCK. Inserting
+// shifts the pointers of one block only; a full block is split in two (or,
+// for a record put at either end of the list, a new block is begun there),
+// which moves the block table (n / MAX_BLOCK entries) once per MAX_BLOCK / 2
+// insertions. So an insertion costs about the same for 10,000 and for
+// 100,000 records, where a single array would shift half the list. A list of
+// one record (most addresses have one date) keeps it without any block.
 // References to a record stay valid until that record is erased or taken
 // out, or the list is cleared or destroyed. Iterators: inserting invalidates all of them; erasing
 // or taking out keeps those in front of the removed element valid and gives the one behind it.
@@ -53,10 +56,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "data/record_pool.h"
 
 namespace jubilot {
 
@@ -65,11 +69,13 @@ enum class InsertMode : std::uint8_t { AtFront = 0, AtEnd = 1, Ascending = 2, De
 template <class Record, class Order>
 class OrderedList {
   using Key = typename Order::Key;
-  struct Slot {
-    std::unique_ptr<Record> record;
-    Key key;
+  // The records of one block in list order, and their keys: as many as
+  // records, or none while the list's keys are pending.
+  struct Block {
+    std::vector<Record*> cells;
+    std::vector<Key> keys;
+    std::size_t size() const { return cells.size(); }
   };
-  using Block = std::vector<Slot>;
 
   template <bool Const>
   class Iter {
@@ -90,10 +96,10 @@ class OrderedList {
     Iter(const Iter<false>& other)  // NOLINT: implicit on purpose
         : list_(other.list_), block_(other.block_), index_(other.index_) {}
 
-    reference operator*() const { return *list_->blocks_[block_][index_].record; }
-    pointer operator->() const { return list_->blocks_[block_][index_].record.get(); }
+    reference operator*() const { return *list_->cellAt(block_, index_); }
+    pointer operator->() const { return list_->cellAt(block_, index_); }
     Iter& operator++() {
-      if (++index_ == list_->blocks_[block_].size()) {
+      if (++index_ == list_->blockSize(block_)) {
         ++block_;
         index_ = 0;
       }
@@ -107,7 +113,7 @@ class OrderedList {
     Iter& operator--() {
       if (index_ == 0) {
         --block_;
-        index_ = list_->blocks_[block_].size() - 1;
+        index_ = list_->blockSize(block_) - 1;
       } else {
         --index_;
       }
@@ -132,6 +138,25 @@ class OrderedList {
     std::size_t index_ = 0;
   };
 
+  // A record just made in the pool that the list has not taken yet: given
+  // back to the pool unless released.
+  class NewCell {
+   public:
+    explicit NewCell(Record* record) : record_(record) {}
+    NewCell(const NewCell&) = delete;
+    NewCell& operator=(const NewCell&) = delete;
+    ~NewCell() {
+      if (record_ != nullptr) {
+        recordPool<Record>().destroy(record_);
+      }
+    }
+    Record* get() const { return record_; }
+    Record* release() { return std::exchange(record_, nullptr); }
+
+   private:
+    Record* record_;
+  };
+
  public:
   using value_type = Record;
   using iterator = Iter<false>;
@@ -144,6 +169,7 @@ class OrderedList {
   // A list that was moved from is empty.
   OrderedList(OrderedList&& other) noexcept
       : blocks_(std::move(other.blocks_)),
+        single_(std::exchange(other.single_, nullptr)),
         size_(std::exchange(other.size_, 0)),
         rises_(std::exchange(other.rises_, 0)),
         falls_(std::exchange(other.falls_, 0)),
@@ -153,8 +179,10 @@ class OrderedList {
   }
   OrderedList& operator=(OrderedList&& other) noexcept {
     if (this != &other) {
+      clear();
       blocks_ = std::move(other.blocks_);
       other.blocks_.clear();
+      single_ = std::exchange(other.single_, nullptr);
       size_ = std::exchange(other.size_, 0);
       rises_ = std::exchange(other.rises_, 0);
       falls_ = std::exchange(other.falls_, 0);
@@ -165,59 +193,70 @@ class OrderedList {
   }
   OrderedList(const OrderedList&) = delete;
   OrderedList& operator=(const OrderedList&) = delete;
-  ~OrderedList() = default;
+  ~OrderedList() { destroyRecords(); }
 
   bool empty() const { return size_ == 0; }
   std::size_t size() const { return size_; }
 
   iterator begin() { return iterator(this, 0, 0); }
-  iterator end() { return iterator(this, blocks_.size(), 0); }
+  iterator end() { return iterator(this, blockCount(), 0); }
   const_iterator begin() const { return const_iterator(this, 0, 0); }
-  const_iterator end() const { return const_iterator(this, blocks_.size(), 0); }
+  const_iterator end() const { return const_iterator(this, blockCount(), 0); }
   const_iterator cbegin() const { return begin(); }
   const_iterator cend() const { return end(); }
 
   // First and last record; the list must not be empty.
-  Record& front() { return *blocks_.front().front().record; }
-  const Record& front() const { return *blocks_.front().front().record; }
-  Record& back() { return *blocks_.back().back().record; }
-  const Record& back() const { return *blocks_.back().back().record; }
+  Record& front() { return *cellAt(0, 0); }
+  const Record& front() const { return *cellAt(0, 0); }
+  Record& back() { return blocks_.empty() ? *single_ : *blocks_.back().cells.back(); }
+  const Record& back() const { return blocks_.empty() ? *single_ : *blocks_.back().cells.back(); }
 
   // Puts the record where `mode` says and returns the stored record.
   Record& insert(Record record, InsertMode mode) {
-    if ((mode == InsertMode::AtFront || mode == InsertMode::AtEnd) &&
-        (size_ == 0 || keysPending_)) {
+    NewCell cell(recordPool<Record>().create(std::move(record)));
+    const bool atEnds = mode == InsertMode::AtFront || mode == InsertMode::AtEnd;
+    if (size_ == 0) {
+      // The one record needs no block and no key yet; a sorted insertion
+      // into the empty list leaves its keys made, as the others will be.
+      if (atEnds) {
+        keysPending_ = true;
+      } else {
+        refreshKeys();
+      }
+      single_ = cell.release();
+      size_ = 1;
+      return *single_;
+    }
+    makeBlocks();
+    if (atEnds && keysPending_) {
       // A list filled at its ends only needs no keys yet.
-      Slot slot{std::make_unique<Record>(std::move(record)), Key{}};
       const Position at = mode == InsertMode::AtFront ? Position{0, 0} : endPosition();
-      Record& stored = insertAt(at, std::move(slot), false);
-      keysPending_ = true;
-      return stored;
+      return insertAt(at, cell, nullptr);
     }
     refreshKeys();
-    Key key = Order::key(record);
-    Slot slot{std::make_unique<Record>(std::move(record)), std::move(key)};
-    const Position at = findPosition(slot.key, mode);
-    return insertAt(at, std::move(slot), true);
+    Key key = Order::key(*cell.get());
+    const Position at = findPosition(key, mode);
+    return insertAt(at, cell, &key);
   }
 
   // Removes the record at `pos` and gives the iterator behind it.
   iterator erase(const_iterator pos) {
-    const std::unique_ptr<Record> removed = removeAt(pos.block_, pos.index_);
-    if (pos.block_ < blocks_.size() && pos.index_ == blocks_[pos.block_].size()) {
-      return iterator(this, pos.block_ + 1, 0);
-    }
-    return iterator(this, pos.block_, pos.index_);
+    recordPool<Record>().destroy(removeAt(pos.block_, pos.index_));
+    return behindRemoved(pos);
   }
 
   // Takes the record at `pos` out of the list and gives it to the caller.
   Record take(const_iterator pos) {
-    std::unique_ptr<Record> removed = removeAt(pos.block_, pos.index_);
-    return std::move(*removed);
+    Record* removed = removeAt(pos.block_, pos.index_);
+    Record record = std::move(*removed);
+    recordPool<Record>().destroy(removed);
+    return record;
   }
 
   void clear() {
+    destroyRecords();
     blocks_.clear();
+    single_ = nullptr;
     size_ = 0;
     rises_ = 0;
     falls_ = 0;
@@ -243,6 +282,48 @@ class OrderedList {
     std::size_t block;
     std::size_t index;
   };
+
+  // Without blocks the list holds at most one record, in `single_`, which
+  // counts as one block of one cell.
+  std::size_t blockCount() const { return blocks_.empty() ? size_ : blocks_.size(); }
+  std::size_t blockSize(std::size_t b) const { return blocks_.empty() ? 1 : blocks_[b].size(); }
+  Record* cellAt(std::size_t b, std::size_t i) const {
+    return blocks_.empty() ? single_ : blocks_[b].cells[i];
+  }
+
+  void destroyRecords() noexcept {
+    RecordPool<Record>& pool = recordPool<Record>();
+    if (single_ != nullptr) {
+      pool.destroy(single_);
+    }
+    for (Block& block : blocks_) {
+      for (Record* record : block.cells) {
+        pool.destroy(record);
+      }
+    }
+  }
+
+  // Puts the one record without a block into a block of its own, with its
+  // key unless keys are pending.
+  void makeBlocks() {
+    if (!blocks_.empty()) {
+      return;
+    }
+    Block first;
+    first.cells.push_back(single_);
+    if (!keysPending_) {
+      first.keys.push_back(Order::key(*single_));
+    }
+    blocks_.push_back(std::move(first));
+    single_ = nullptr;
+  }
+
+  iterator behindRemoved(const_iterator pos) {
+    if (pos.block_ < blocks_.size() && pos.index_ == blocks_[pos.block_].size()) {
+      return iterator(this, pos.block_ + 1, 0);
+    }
+    return iterator(this, pos.block_, pos.index_);
+  }
 
   static int currentVariant() {
     if constexpr (requires { Order::variant(); }) {
@@ -278,24 +359,30 @@ class OrderedList {
 
   // Recomputes every key and both pair counts when the setting behind the
   // keys has changed since they were made, or when records were put at the
-  // ends without their keys.
+  // ends without their keys. The new keys are all made before any is put
+  // in, so that running out of memory leaves the list as it was.
   void refreshKeys() {
     const int variant = currentVariant();
     if (variant == variant_ && !keysPending_) {
       return;
     }
-    for (Block& block : blocks_) {
-      for (Slot& slot : block) {
-        slot.key = Order::key(*slot.record);
+    std::vector<std::vector<Key>> fresh;
+    fresh.reserve(blocks_.size());
+    for (const Block& block : blocks_) {
+      std::vector<Key>& keys = fresh.emplace_back();
+      keys.reserve(block.size());
+      for (const Record* record : block.cells) {
+        keys.push_back(Order::key(*record));
       }
     }
     rises_ = 0;
     falls_ = 0;
     const Key* previous = nullptr;
-    for (const Block& block : blocks_) {
-      for (const Slot& slot : block) {
-        countPair(relationOf(previous, &slot.key), +1);
-        previous = &slot.key;
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+      blocks_[b].keys = std::move(fresh[b]);
+      for (const Key& key : blocks_[b].keys) {
+        countPair(relationOf(previous, &key), +1);
+        previous = &key;
       }
     }
     variant_ = variant;
@@ -313,20 +400,20 @@ class OrderedList {
   template <class Pred>
   Position endOfRun(const Key& key, Pred inRun, bool listSortedAlong,
                     bool listSortedAgainst) const {
-    if (blocks_.empty() || !inRun(blocks_.front().front().key, key)) {
+    if (blocks_.empty() || !inRun(blocks_.front().keys.front(), key)) {
       return {0, 0};
     }
     if (listSortedAlong) {
       // The run ends at the first cell outside it: find the first block
       // whose first cell is outside, then the place within the block before.
-      const auto firstOut =
-          std::partition_point(blocks_.begin(), blocks_.end(),
-                               [&](const Block& block) { return inRun(block.front().key, key); });
+      const auto firstOut = std::partition_point(
+          blocks_.begin(), blocks_.end(),
+          [&](const Block& block) { return inRun(block.keys.front(), key); });
       const std::size_t b = static_cast<std::size_t>(firstOut - blocks_.begin()) - 1;
-      const Block& block = blocks_[b];
+      const std::vector<Key>& keys = blocks_[b].keys;
       const auto inBlock = std::partition_point(
-          block.begin() + 1, block.end(), [&](const Slot& slot) { return inRun(slot.key, key); });
-      return {b, static_cast<std::size_t>(inBlock - block.begin())};
+          keys.begin() + 1, keys.end(), [&](const Key& k) { return inRun(k, key); });
+      return {b, static_cast<std::size_t>(inBlock - keys.begin())};
     }
     if (listSortedAgainst) {
       // The first cell is in the run and every other one lies beyond it.
@@ -334,7 +421,7 @@ class OrderedList {
     }
     for (std::size_t b = 0; b < blocks_.size(); ++b) {
       for (std::size_t i = 0; i < blocks_[b].size(); ++i) {
-        if (!inRun(blocks_[b][i].key, key)) {
+        if (!inRun(blocks_[b].keys[i], key)) {
           return {b, i};
         }
       }
@@ -360,10 +447,10 @@ class OrderedList {
 
   const Key* keyBefore(std::size_t b, std::size_t i) const {
     if (i > 0) {
-      return &blocks_[b][i - 1].key;
+      return &blocks_[b].keys[i - 1];
     }
     if (b > 0) {
-      return &blocks_[b - 1].back().key;
+      return &blocks_[b - 1].keys.back();
     }
     return nullptr;
   }
@@ -372,75 +459,111 @@ class OrderedList {
   // i is behind the end of block b.
   const Key* keyAt(std::size_t b, std::size_t i) const {
     if (b < blocks_.size() && i < blocks_[b].size()) {
-      return &blocks_[b][i].key;
+      return &blocks_[b].keys[i];
     }
     if (b + 1 < blocks_.size()) {
-      return &blocks_[b + 1].front().key;
+      return &blocks_[b + 1].keys.front();
     }
     return nullptr;
   }
 
-  // Puts the cell at `at`; with `counted`, the pair counts follow (the
-  // cell then has its key, and so have the others).
-  Record& insertAt(Position at, Slot slot, bool counted) {
-    // Moving cells must not throw, so that a growing block either takes the
-    // new cell or stays as it was.
-    static_assert(std::is_nothrow_move_constructible_v<Slot>);
-    if (blocks_.empty()) {
-      Block first;
-      first.push_back(std::move(slot));
-      blocks_.push_back(std::move(first));
-      size_ = 1;
-      return *blocks_.front().front().record;
-    }
-    const Key* before = counted ? keyBefore(at.block, at.index) : nullptr;
-    const Key* after = counted ? keyAt(at.block, at.index) : nullptr;
+  // Puts the new record at `at` (the list has blocks). With a key, the
+  // pair counts follow (the other cells then have their keys); without
+  // one, keys are pending. Either the list takes the record or, when
+  // memory runs out, stays as it was and the record goes back to the pool.
+  Record& insertAt(Position at, NewCell& cell, Key* key) {
+    static_assert(std::is_nothrow_move_constructible_v<Key>);
+    const Key* before = key != nullptr ? keyBefore(at.block, at.index) : nullptr;
+    const Key* after = key != nullptr ? keyAt(at.block, at.index) : nullptr;
     // The pair between the neighbours gives way to two pairs with the new
     // cell; worked out now, counted once the cell is in.
     const int separated = relationOf(before, after);
-    const int withBefore = relationOf(before, &slot.key);
-    const int withAfter = relationOf(&slot.key, after);
+    const int withBefore = relationOf(before, key);
+    const int withAfter = relationOf(key, after);
     if (blocks_[at.block].size() >= MAX_BLOCK) {
-      splitBlock(at.block);
-      const std::size_t half = blocks_[at.block].size();
-      if (at.index > half) {
-        at.block += 1;
-        at.index -= half;
-      }
+      at = makeRoom(at);
     }
     Block& block = blocks_[at.block];
-    block.insert(block.begin() + static_cast<std::ptrdiff_t>(at.index), std::move(slot));
+    block.cells.reserve(block.size() + 1);
+    if (key != nullptr) {
+      block.keys.reserve(block.size() + 1);
+    }
+    const auto offset = static_cast<std::ptrdiff_t>(at.index);
+    block.cells.insert(block.cells.begin() + offset, cell.get());
+    if (key != nullptr) {
+      block.keys.insert(block.keys.begin() + offset, std::move(*key));
+    }
     ++size_;
     countPair(separated, -1);
     countPair(withBefore, +1);
     countPair(withAfter, +1);
-    return *block[at.index].record;
+    return *cell.release();
+  }
+
+  // Room for one more cell at `at` in a full block: a new empty block when
+  // the place is the very front or the very end of the list (a reader in
+  // file order then fills whole blocks), else the block split in two.
+  // Gives the place, which may now lie in the new block.
+  Position makeRoom(Position at) {
+    if (at.block == 0 && at.index == 0) {
+      blocks_.insert(blocks_.begin(), Block{});
+      return {0, 0};
+    }
+    if (at.block + 1 == blocks_.size() && at.index == blocks_.back().size()) {
+      blocks_.push_back(Block{});
+      return {at.block + 1, 0};
+    }
+    splitBlock(at.block);
+    const std::size_t half = blocks_[at.block].size();
+    if (at.index > half) {
+      at.block += 1;
+      at.index -= half;
+    }
+    return at;
   }
 
   void splitBlock(std::size_t b) {
+    const std::size_t half = blocks_[b].size() / 2;
     Block upper;
-    upper.reserve(MAX_BLOCK);
+    {
+      const Block& lower = blocks_[b];
+      const auto from = static_cast<std::ptrdiff_t>(half);
+      upper.cells.reserve(MAX_BLOCK);
+      upper.cells.assign(lower.cells.begin() + from, lower.cells.end());
+      if (!lower.keys.empty()) {
+        upper.keys.reserve(MAX_BLOCK);
+        for (auto it = lower.keys.begin() + from; it != lower.keys.end(); ++it) {
+          upper.keys.push_back(*it);
+        }
+      }
+    }
     blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(upper));
     Block& lower = blocks_[b];
-    Block& moved = blocks_[b + 1];
-    const std::size_t half = lower.size() / 2;
-    for (std::size_t i = half; i < lower.size(); ++i) {
-      moved.push_back(std::move(lower[i]));
+    lower.cells.resize(half);
+    if (!lower.keys.empty()) {
+      lower.keys.erase(lower.keys.begin() + static_cast<std::ptrdiff_t>(half), lower.keys.end());
     }
-    lower.erase(lower.begin() + static_cast<std::ptrdiff_t>(half), lower.end());
   }
 
-  std::unique_ptr<Record> removeAt(std::size_t b, std::size_t i) {
+  // Takes the cell at (b, i) out of the list and gives its record, which
+  // the caller gives back to the pool.
+  Record* removeAt(std::size_t b, std::size_t i) {
     refreshKeys();
+    if (blocks_.empty()) {
+      size_ = 0;
+      return std::exchange(single_, nullptr);
+    }
     const Key* before = keyBefore(b, i);
     const Key* after = keyAt(b, i + 1);
-    countPair(relationOf(before, &blocks_[b][i].key), -1);
-    countPair(relationOf(&blocks_[b][i].key, after), -1);
+    countPair(relationOf(before, &blocks_[b].keys[i]), -1);
+    countPair(relationOf(&blocks_[b].keys[i], after), -1);
     countPair(relationOf(before, after), +1);
-    std::unique_ptr<Record> removed = std::move(blocks_[b][i].record);
     Block& block = blocks_[b];
-    block.erase(block.begin() + static_cast<std::ptrdiff_t>(i));
-    if (block.empty()) {
+    Record* removed = block.cells[i];
+    const auto offset = static_cast<std::ptrdiff_t>(i);
+    block.cells.erase(block.cells.begin() + offset);
+    block.keys.erase(block.keys.begin() + offset);
+    if (block.cells.empty()) {
       blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
     }
     --size_;
@@ -448,6 +571,7 @@ class OrderedList {
   }
 
   std::vector<Block> blocks_;  // none of them empty
+  Record* single_ = nullptr;   // the one record of a list without blocks
   std::size_t size_ = 0;
   std::size_t rises_ = 0;  // neighbouring pairs whose second key is greater
   std::size_t falls_ = 0;  // neighbouring pairs whose second key is smaller

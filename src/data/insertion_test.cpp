@@ -347,5 +347,49 @@ TEST_F(OrderedListTest, MovedFromAndClearedListsAreEmpty) {
   EXPECT_TRUE(assigned.empty());
 }
 
+TEST_F(OrderedListTest, EveryRecordGoesBackToThePoolWhenItLeavesTheList) {
+  const std::size_t before = recordPool<Item>().live();
+  {
+    ItemList a;
+    ItemList b;
+    std::mt19937 random(11);
+    auto alive = [&] { return recordPool<Item>().live() - before; };
+    for (int step = 0; step < 3000; ++step) {
+      ItemList& list = random() % 2 == 0 ? a : b;
+      const auto mode = static_cast<InsertMode>(random() % 4);
+      switch (random() % 6) {
+        case 0:
+          if (!list.empty()) {
+            list.erase(std::next(list.begin(), static_cast<std::ptrdiff_t>(random() % list.size())));
+          }
+          break;
+        case 1:
+          if (!list.empty()) {
+            list.take(std::next(list.begin(), static_cast<std::ptrdiff_t>(random() % list.size())));
+          }
+          break;
+        case 2:
+          // A sorted insertion that runs out of memory keeps nothing.
+          failKey = mode == InsertMode::Ascending || mode == InsertMode::Descending;
+          try {
+            list.insert(Item{static_cast<int>(random() % 50), step}, mode);
+          } catch (const std::bad_alloc&) {
+          }
+          failKey = false;
+          break;
+        default: list.insert(Item{static_cast<int>(random() % 50), step}, mode);
+      }
+      ASSERT_EQ(alive(), a.size() + b.size()) << "after step " << step;
+      if (step % 1000 == 999) {
+        b = std::move(a);
+        ASSERT_EQ(alive(), b.size());
+      }
+    }
+    a.clear();
+    EXPECT_EQ(alive(), b.size());
+  }
+  EXPECT_EQ(recordPool<Item>().live(), before);
+}
+
 }  // namespace
 }  // namespace jubilot

@@ -1,0 +1,111 @@
+// RecordPool: the storage of the records of one type (servers, addresses,
+// date entries, listing entries) that the ordered lists keep.
+//
+// A large table holds one record per line of the DAT file. Giving each its
+// own heap block costs the allocator's bookkeeping on every record, scatters
+// them over memory and makes the teardown free them one by one. The pool
+// instead cuts the cells of all records of a type out of a few large chunks
+// (of growing size, so that a small table stays small): creating a record
+// takes a cell, destroying one runs its destructor and keeps the cell for the
+// next record. When the last record of the type is gone, the chunks go back
+// to the heap, so a freed table gives its memory back.
+//
+// `recordPool<T>()` gives the one pool of T. It is never destroyed, so that
+// tables that are themselves static can give back their records at any
+// time. A record keeps its cell (its address stays valid) until it is
+// destroyed. Failure: `create` can only fail with std::bad_alloc (no chunk
+// to be had, or the record's own constructor), and then takes no cell.
+// Single-threaded, like the whole program.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace jubilot {
+
+template <class T>
+class RecordPool {
+ public:
+  RecordPool() = default;
+  RecordPool(const RecordPool&) = delete;
+  RecordPool& operator=(const RecordPool&) = delete;
+
+  template <class... Args>
+  T* create(Args&&... args) {
+    if (free_ == nullptr) {
+      grow();
+    }
+    // The record takes the place of the link: the link is read first, and
+    // put back when the constructor fails.
+    Cell* cell = free_;
+    free_ = cell->next;
+    try {
+      T* record = ::new (static_cast<void*>(cell->bytes)) T(std::forward<Args>(args)...);
+      ++live_;
+      return record;
+    } catch (...) {
+      cell->next = free_;
+      free_ = cell;
+      throw;
+    }
+  }
+
+  void destroy(T* record) noexcept {
+    record->~T();
+    Cell* cell = reinterpret_cast<Cell*>(record);
+    cell->next = free_;
+    free_ = cell;
+    if (--live_ == 0) {
+      chunks_.clear();
+      free_ = nullptr;
+      nextChunkCells_ = FIRST_CHUNK_CELLS;
+    }
+  }
+
+  // Records alive now.
+  std::size_t live() const { return live_; }
+
+ private:
+  static constexpr std::size_t FIRST_CHUNK_CELLS = 32;
+  static constexpr std::size_t LARGEST_CHUNK_CELLS = 8192;
+
+  // A free cell holds the link to the next free one; a taken cell, the
+  // record. `next` is only read while the cell is free.
+  union Cell {
+    Cell* next;
+    alignas(T) unsigned char bytes[sizeof(T)];
+  };
+
+  void grow() {
+    const std::size_t cells = nextChunkCells_;
+    chunks_.reserve(chunks_.size() + 1);
+    std::unique_ptr<Cell[]> chunk(new Cell[cells]);
+    // The cells go on the free list in order, so that records created one
+    // after another lie one after another.
+    for (std::size_t i = 0; i + 1 < cells; ++i) {
+      chunk[i].next = &chunk[i + 1];
+    }
+    chunk[cells - 1].next = free_;
+    free_ = &chunk[0];
+    chunks_.push_back(std::move(chunk));
+    nextChunkCells_ = std::min(cells * 2, LARGEST_CHUNK_CELLS);
+  }
+
+  std::vector<std::unique_ptr<Cell[]>> chunks_;
+  Cell* free_ = nullptr;
+  std::size_t live_ = 0;
+  std::size_t nextChunkCells_ = FIRST_CHUNK_CELLS;
+};
+
+template <class T>
+RecordPool<T>& recordPool() {
+  // Never destroyed: see above.
+  static RecordPool<T>* const pool = new RecordPool<T>();
+  return *pool;
+}
+
+}  // namespace jubilot
