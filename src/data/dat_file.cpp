@@ -63,14 +63,31 @@ InsertMode insertModeFromSettings() {
   return settings.sortInverse ? InsertMode::Descending : InsertMode::Ascending;
 }
 
+// The fields of a record that stands whole on its line in its plain form:
+// "S:name", "A:address[,alias]" or "D:occasion,date,lead days", each field
+// present, no "#" behind the last one, no text macro defined yet. Such a
+// line gives the same fields as the general reading below (which takes the
+// fields off a rest that may go on over the next lines and may hold macro
+// names), without copying the line and its rest again and again; every check
+// on the fields themselves is the same for both. Any other line, and every
+// line once a macro is defined, is read the general way.
+struct PlainFields {
+  bool valid = false;
+  std::string_view first;
+  std::string_view second;
+  std::string_view third;
+};
+
 // The reader's state during its one pass: the line rest, the kind word of
-// the record at hand, and the server and address that are open.
+// the record at hand, its plain fields if it has them, and the server and
+// address that are open.
 struct DatReader {
   LineSource& source;
   std::string path;
   InsertMode mode = InsertMode::AtEnd;
   Text rest;
   Text kind;
+  PlainFields plain;
   ServerRecord* server = nullptr;
   AddressRecord* address = nullptr;
 };
@@ -126,17 +143,85 @@ bool finished(const DatReader& r) {
   return isFinished(r.source, r.rest) && r.kind.empty();
 }
 
+// `after` is the line behind the ":" of its kind word; it ends with a
+// non-blank byte or is empty, as the line is trimmed.
+PlainFields splitPlainRecord(Kind kind, std::string_view after) {
+  PlainFields fields;
+  switch (kind) {
+    case Kind::Server:
+      if (after.find('#') != std::string_view::npos) {
+        return fields;
+      }
+      fields.first = trimmedView(after);
+      break;
+    case Kind::Address: {
+      const std::size_t comma = after.find(',');
+      fields.first = trimmedView(after.substr(0, comma));
+      if (comma != std::string_view::npos) {
+        fields.second = trimmedView(after.substr(comma + 1));
+      }
+      if (fields.first.empty()) {
+        return fields;
+      }
+      break;
+    }
+    case Kind::Date: {
+      const std::size_t firstComma = after.find(',');
+      if (firstComma == std::string_view::npos) {
+        return fields;
+      }
+      fields.first = trimmedView(after.substr(0, firstComma));
+      const std::string_view dateAndLead = after.substr(firstComma + 1);
+      const std::size_t secondComma = dateAndLead.find(',');
+      if (fields.first.empty() || secondComma == std::string_view::npos) {
+        return fields;
+      }
+      fields.second = trimmedView(dateAndLead.substr(0, secondComma));
+      const std::string_view lead = dateAndLead.substr(secondComma + 1);
+      if (lead.empty() || lead.find('#') != std::string_view::npos) {
+        return fields;
+      }
+      fields.third = trimmedView(lead);
+      break;
+    }
+    default: return fields;
+  }
+  fields.valid = true;
+  return fields;
+}
+
 void readRecordHead(DatReader& r) {
-  r.rest = readDataLine(r.source);
-  applyMacro(r.rest);
-  r.kind = nextField(r.rest, r.source, ':');
-  applyMacro(r.rest);
+  r.plain = PlainFields();
+  if (!macros.empty()) {
+    r.rest = readDataLine(r.source);
+    applyMacro(r.rest);
+    r.kind = nextField(r.rest, r.source, ':');
+    applyMacro(r.rest);
+    upperCase(r.kind);
+    return;
+  }
+  // Without macros the line splits at its first ":" as nextField splits
+  // it; the rest keeps the ":" for the general reading.
+  const std::string_view line = readDataLineView(r.source);
+  const std::size_t colon = line.find(':');
+  r.kind = trimmedView(line.substr(0, colon));
   upperCase(r.kind);
+  if (colon == std::string_view::npos) {
+    r.rest.clear();
+    return;
+  }
+  r.plain = splitPlainRecord(kindOf(r.kind), line.substr(colon + 1));
+  if (r.plain.valid) {
+    r.rest.clear();
+  } else {
+    r.rest = line.substr(colon);
+  }
 }
 
 // After a macro record the rest is empty: the kind word comes from the next
 // significant line, which gets no substitution as a whole.
 void readRecordHeadAfterMacro(DatReader& r) {
+  r.plain = PlainFields();
   r.kind = nextField(r.rest, r.source, ':');
   applyMacro(r.rest);
   upperCase(r.kind);
@@ -144,14 +229,18 @@ void readRecordHeadAfterMacro(DatReader& r) {
 
 void readServer(DatReader& r) {
   progress('S');
-  dropFirst(r.rest);
   Text name;
-  if (!r.rest.empty()) {
-    name = nextField(r.rest, r.source, '#');
-  }
-  applyMacro(r.rest);
-  if (!r.rest.empty()) {
-    fail(r, 4, SYNTAX_TAIL);
+  if (r.plain.valid) {
+    name = r.plain.first;
+  } else {
+    dropFirst(r.rest);
+    if (!r.rest.empty()) {
+      name = nextField(r.rest, r.source, '#');
+    }
+    applyMacro(r.rest);
+    if (!r.rest.empty()) {
+      fail(r, 4, SYNTAX_TAIL);
+    }
   }
   r.server = &guarded(r, SERVER_MEMORY, [&]() -> ServerRecord& {
     return insertServer(servers, newServer(name), r.mode);
@@ -177,10 +266,17 @@ Text takeFirstField(DatReader& r, int exitCode, std::string_view tail) {
 
 void readAddress(DatReader& r) {
   progress('A');
-  const Text address = takeFirstField(r, 8, NO_ADDRESS_TAIL);
-  dropFirst(r.rest);
-  trimBlanks(r.rest);
-  const Text alias = std::exchange(r.rest, Text());
+  Text address;
+  Text alias;
+  if (r.plain.valid) {
+    address = r.plain.first;
+    alias = r.plain.second;
+  } else {
+    address = takeFirstField(r, 8, NO_ADDRESS_TAIL);
+    dropFirst(r.rest);
+    trimBlanks(r.rest);
+    alias = std::exchange(r.rest, Text());
+  }
   r.address = &guarded(r, ADDRESS_MEMORY, [&]() -> AddressRecord& {
     return insertAddress(r.server->addresses, newAddress(address, alias), r.mode);
   });
@@ -208,11 +304,19 @@ bool isLeapDayOccurrence(DateValue origin, DateValue nextDate) {
 
 void readDate(DatReader& r) {
   progress('D');
-  const Text occasion = takeFirstField(r, 9, NO_DATE_TAIL);
-  if (!takeSeparator(r.rest, ',')) {
-    fail(r, 4, SYNTAX_TAIL);
+  const bool plain = r.plain.valid;
+  Text occasion;
+  Text dateText;
+  if (plain) {
+    occasion = r.plain.first;
+    dateText = r.plain.second;
+  } else {
+    occasion = takeFirstField(r, 9, NO_DATE_TAIL);
+    if (!takeSeparator(r.rest, ',')) {
+      fail(r, 4, SYNTAX_TAIL);
+    }
+    dateText = nextField(r.rest, r.source, ',');
   }
-  Text dateText = nextField(r.rest, r.source, ',');
   const DateValue today = settings.today;
   const bool isMacro = !dateText.empty() && dateText.front() == '&';
   DateValue date = 0;
@@ -245,16 +349,21 @@ void readDate(DatReader& r) {
   if (isInvalidDate(date) && !(isMacro && isLeapDayOccurrence(date, nextDate))) {
     fail(r, 10, INVALID_DATE_TAIL);
   }
-  if (!takeSeparator(r.rest, ',')) {
-    fail(r, 4, SYNTAX_TAIL);
-  }
-  Text leadText = nextField(r.rest, r.source, '#');
-  applyMacro(r.rest);
-  if (leadText.empty()) {
-    fail(r, 9, NO_DATE_TAIL);
-  }
-  if (!r.rest.empty()) {
-    fail(r, 4, SYNTAX_TAIL);
+  Text leadText;
+  if (plain) {
+    leadText = r.plain.third;
+  } else {
+    if (!takeSeparator(r.rest, ',')) {
+      fail(r, 4, SYNTAX_TAIL);
+    }
+    leadText = nextField(r.rest, r.source, '#');
+    applyMacro(r.rest);
+    if (leadText.empty()) {
+      fail(r, 9, NO_DATE_TAIL);
+    }
+    if (!r.rest.empty()) {
+      fail(r, 4, SYNTAX_TAIL);
+    }
   }
   const std::int32_t daysSince = hasYear(date) ? daysBetween(date, nextDate) : -1;
   const auto leadDays = static_cast<std::uint16_t>(takeInteger(leadText));
@@ -329,8 +438,8 @@ void readServerLevel(DatReader& r) {
 
 // No server open yet: macros and servers only.
 void readRecords(LineSource& source, std::string_view path) {
-  DatReader r{source, std::string(path), insertModeFromSettings(), Text(), Text(), nullptr,
-              nullptr};
+  DatReader r{source,  std::string(path), insertModeFromSettings(), Text(), Text(), PlainFields(),
+              nullptr, nullptr};
   readRecordHead(r);
   while (!finished(r)) {
     switch (kindOf(r.kind)) {

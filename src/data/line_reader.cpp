@@ -1,5 +1,6 @@
 #include "data/line_reader.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "data/tables.h"
@@ -62,6 +63,27 @@ void closeLines(LineSource& source) {
   source.spans.clear();
   source.spans.shrink_to_fit();
   source.next = 0;
+}
+
+std::string_view readDataLineView(LineSource& source) {
+  while (!atEnd(source)) {
+    std::string_view line;
+    if (source.spans.empty()) {
+      line = source.lines[source.next].view();
+    } else {
+      const platform::LineSpan span = source.spans[source.next];
+      line = std::string_view(source.bytes).substr(span.begin, span.length);
+    }
+    ++source.next;
+    // Cut as a Text made of the line would be, then trimmed.
+    line = trimmedView(line.substr(0, std::min(line.size(), Text::MAX_LENGTH)));
+    ++runState.lineNumber;
+    runState.lastLineText = line;
+    if (!line.empty() && line.front() != '#') {
+      return line;
+    }
+  }
+  return {};
 }
 
 Text readDataLine(LineSource& source) {

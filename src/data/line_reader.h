@@ -61,6 +61,11 @@ void closeLines(LineSource& source);
 // trimmed. At the end of the file the result is empty.
 Text readDataLine(LineSource& source);
 
+// The same as readDataLine, giving a view of the line in the source instead
+// of a copy: valid until the source is closed. The line is counted and kept
+// as the last line read just as readDataLine does.
+std::string_view readDataLineView(LineSource& source);
+
 // The next template line: physical lines are trimmed at the right end only;
 // a line with "#" in the first column is skipped, any other line (an empty
 // one too) is the result. Gives false, with `line` empty, when the file
