@@ -484,7 +484,7 @@ void readDatFile() {
   LineSource source;
   // An /ADD: run needs no DAT file: the import creates it. Read as an empty
   // file, so that the first import of a new installation can make it.
-  if (openLineSpans(path, source) == platform::ReadStatus::NotFound && !settings.addMode) {
+  if (openWholeLines(path, source) == platform::ReadStatus::NotFound && !settings.addMode) {
     platform::readFailure(path);
   }
   readRecords(source, path);

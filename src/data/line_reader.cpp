@@ -18,13 +18,12 @@ template <class Trim>
 Text takeLine(LineSource& source, Trim trim) {
   // Each line is taken once: it moves out of the source.
   Text line;
-  if (source.spans.empty()) {
-    line = std::move(source.lines[source.next]);
+  if (source.whole) {
+    line = platform::nextTextLine(source.bytes, source.next);
   } else {
-    const platform::LineSpan span = source.spans[source.next];
-    line = Text(std::string_view(source.bytes).substr(span.begin, span.length));
+    line = std::move(source.lines[source.next]);
+    ++source.next;
   }
-  ++source.next;
   trim(line);
   ++runState.lineNumber;
   runState.lastLineText = line;
@@ -42,10 +41,11 @@ platform::ReadStatus openLines(std::string_view path, LineSource& source) {
   return platform::readTextLines(path, source.lines);
 }
 
-platform::ReadStatus openLineSpans(std::string_view path, LineSource& source) {
+platform::ReadStatus openWholeLines(std::string_view path, LineSource& source) {
   source.next = 0;
   source.lines.clear();
-  return platform::readTextLineSpans(path, source.bytes, source.spans);
+  source.whole = true;
+  return platform::readTextFileBytes(path, source.bytes);
 }
 
 LineSource openRequiredLines(std::string_view path) {
@@ -60,21 +60,19 @@ void closeLines(LineSource& source) {
   source.lines.clear();
   source.bytes.clear();
   source.bytes.shrink_to_fit();
-  source.spans.clear();
-  source.spans.shrink_to_fit();
+  source.whole = false;
   source.next = 0;
 }
 
 std::string_view readDataLineView(LineSource& source) {
   while (!atEnd(source)) {
     std::string_view line;
-    if (source.spans.empty()) {
-      line = source.lines[source.next].view();
+    if (source.whole) {
+      line = platform::nextTextLine(source.bytes, source.next);
     } else {
-      const platform::LineSpan span = source.spans[source.next];
-      line = std::string_view(source.bytes).substr(span.begin, span.length);
+      line = source.lines[source.next].view();
+      ++source.next;
     }
-    ++source.next;
     // Cut as a Text made of the line would be, then trimmed.
     line = trimmedView(line.substr(0, std::min(line.size(), Text::MAX_LENGTH)));
     ++runState.lineNumber;

@@ -6,8 +6,9 @@
 // An open file is a LineSource: the lines of the file read at once, and the
 // index of the next line to take. Parsers work on it the same way whether
 // the lines came from disk or were put there by a test. A large file (the
-// DAT file) can instead be held in one piece with the place of each line
-// (openLineSpans); a line is then made a Text only when it is taken.
+// DAT file, the log) can instead be held in one piece (openWholeLines); each
+// line is then found when it is taken, and made a Text only if the reader
+// asks for one.
 //
 // Every physical line taken by readDataLine or readTemplateLine adds 1 to
 // runState.lineNumber and is kept, trimmed as that reader trims it, in
@@ -32,23 +33,25 @@ namespace jubilot {
 
 struct LineSource {
   std::vector<Text> lines;
-  std::size_t next = 0;  // index of the next line to take
-  // Used instead of `lines` when `spans` is not empty.
+  // The next line to take: its index in `lines`, or, for a file held in
+  // one piece, the offset of its first byte in `bytes`.
+  std::size_t next = 0;
+  // The file in one piece, used instead of `lines` when `whole` is set.
   std::string bytes = {};
-  std::vector<platform::LineSpan> spans = {};
+  bool whole = false;
 };
 
 // True when every line has been taken.
 inline bool atEnd(const LineSource& source) {
-  return source.next >= (source.spans.empty() ? source.lines.size() : source.spans.size());
+  return source.next >= (source.whole ? source.bytes.size() : source.lines.size());
 }
 
 // Reads the text file into `source` (lines as the platform reads them:
 // CR LF or LF, Ctrl-Z ends the file, 255 bytes at most); NotFound leaves it
 // empty.
 platform::ReadStatus openLines(std::string_view path, LineSource& source);
-// The same, holding the file in one piece with the place of each line.
-platform::ReadStatus openLineSpans(std::string_view path, LineSource& source);
+// The same, holding the file in one piece.
+platform::ReadStatus openWholeLines(std::string_view path, LineSource& source);
 // The same for a file whose existence was checked before: a file that is
 // not there any more stops the run with exit code 100 and
 // "Fehler: Lesefehler bei " + path.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <utility>
@@ -246,9 +247,7 @@ ReadStatus readFileBytes(std::string_view path, std::string& bytes) {
   return ReadStatus::Ok;
 }
 
-ReadStatus readTextLineSpans(std::string_view path, std::string& bytes,
-                             std::vector<LineSpan>& spans) {
-  spans.clear();
+ReadStatus readTextFileBytes(std::string_view path, std::string& bytes) {
   if (readFileBytes(path, bytes) == ReadStatus::NotFound) {
     return ReadStatus::NotFound;
   }
@@ -260,33 +259,34 @@ ReadStatus readTextLineSpans(std::string_view path, std::string& bytes,
   if (!bytes.empty() && bytes.back() == '\r') {
     bytes.pop_back();
   }
-  spans.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    std::size_t end = bytes.find('\n', pos);
-    std::size_t next = end + 1;
-    if (end == std::string::npos) {
-      end = bytes.size();
-      next = end;
-    } else if (end > pos && bytes[end - 1] == '\r') {
-      --end;
-    }
-    spans.push_back(LineSpan{pos, end - pos});
-    pos = next;
-  }
   return ReadStatus::Ok;
+}
+
+std::string_view nextTextLine(std::string_view bytes, std::size_t& pos) {
+  const std::size_t begin = pos;
+  const void* found = std::memchr(bytes.data() + begin, '\n', bytes.size() - begin);
+  if (found == nullptr) {
+    pos = bytes.size();
+    return bytes.substr(begin);
+  }
+  std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+  pos = end + 1;
+  if (end > begin && bytes[end - 1] == '\r') {
+    --end;
+  }
+  return bytes.substr(begin, end - begin);
 }
 
 ReadStatus readTextLines(std::string_view path, std::vector<Text>& lines) {
   lines.clear();
   std::string bytes;
-  std::vector<LineSpan> spans;
-  if (readTextLineSpans(path, bytes, spans) == ReadStatus::NotFound) {
+  if (readTextFileBytes(path, bytes) == ReadStatus::NotFound) {
     return ReadStatus::NotFound;
   }
-  lines.reserve(spans.size());
-  for (const LineSpan& span : spans) {
-    lines.emplace_back(std::string_view(bytes).substr(span.begin, span.length));
+  lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    lines.emplace_back(nextTextLine(bytes, pos));
   }
   return ReadStatus::Ok;
 }

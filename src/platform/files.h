@@ -40,16 +40,15 @@ bool directoryExists(std::string_view path);
 
 // Replaces `lines` with the lines of the text file.
 ReadStatus readTextLines(std::string_view path, std::vector<Text>& lines);
-// Where one line of a text file lies in its bytes (without its line end).
-struct LineSpan {
-  std::size_t begin;
-  std::size_t length;
-};
-// The same lines in one piece: `bytes` holds the file (up to a Ctrl-Z) and
-// `spans` where each line lies in it, so that no line is copied; a line
-// taken as a Text keeps its first 255 bytes, as readTextLines gives it.
-ReadStatus readTextLineSpans(std::string_view path, std::string& bytes,
-                             std::vector<LineSpan>& spans);
+// The text file in one piece, as far as the lines go: up to a Ctrl-Z, and
+// without a CR at the very end (it ends the last line, as a CR LF would).
+// Splitting it at LF, with a CR right before the LF dropped, gives the
+// lines of readTextLines (see nextTextLine); a line taken as a Text keeps
+// its first 255 bytes.
+ReadStatus readTextFileBytes(std::string_view path, std::string& bytes);
+// The line of such bytes that begins at `pos` (below bytes.size()), without
+// its line end; `pos` moves to the next line.
+std::string_view nextTextLine(std::string_view bytes, std::size_t& pos);
 // Replaces `bytes` with the whole content of the file.
 ReadStatus readFileBytes(std::string_view path, std::string& bytes);
 
