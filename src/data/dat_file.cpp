@@ -41,16 +41,26 @@ constexpr std::string_view MACRO_MEMORY = "CFG: Zu wenig Speicher.";
 enum class Kind { None, Macro, Server, Address, Date };
 
 Kind kindOf(const Text& word) {
-  if (word == "M" || word == "MAKRO") {
+  // Most kind words are a single letter.
+  if (word.size() == 1) {
+    switch (word.front()) {
+      case 'M': return Kind::Macro;
+      case 'S': return Kind::Server;
+      case 'A': return Kind::Address;
+      case 'D': return Kind::Date;
+      default: return Kind::None;
+    }
+  }
+  if (word == "MAKRO") {
     return Kind::Macro;
   }
-  if (word == "S" || word == "SERVER") {
+  if (word == "SERVER") {
     return Kind::Server;
   }
-  if (word == "A" || word == "ADRESSE") {
+  if (word == "ADRESSE") {
     return Kind::Address;
   }
-  if (word == "D" || word == "DATUM") {
+  if (word == "DATUM") {
     return Kind::Date;
   }
   return Kind::None;
@@ -484,7 +494,7 @@ void readDatFile() {
   LineSource source;
   // An /ADD: run needs no DAT file: the import creates it. Read as an empty
   // file, so that the first import of a new installation can make it.
-  if (openWholeLines(path, source) == platform::ReadStatus::NotFound && !settings.addMode) {
+  if (openLineStream(path, source) == platform::ReadStatus::NotFound && !settings.addMode) {
     platform::readFailure(path);
   }
   readRecords(source, path);

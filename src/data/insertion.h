@@ -286,6 +286,14 @@ class OrderedList {
   // Without blocks the list holds at most one record, in `single_`, which
   // counts as one block of one cell.
   std::size_t blockCount() const { return blocks_.empty() ? size_ : blocks_.size(); }
+  // Room for one more element, growing as the standard vector would (but
+  // never beyond a full block).
+  template <class T>
+  static void makeRoomFor(std::vector<T>& v) {
+    if (v.size() == v.capacity()) {
+      v.reserve(std::min(MAX_BLOCK, std::max<std::size_t>(4, v.capacity() * 2)));
+    }
+  }
   std::size_t blockSize(std::size_t b) const { return blocks_.empty() ? 1 : blocks_[b].size(); }
   Record* cellAt(std::size_t b, std::size_t i) const {
     return blocks_.empty() ? single_ : blocks_[b].cells[i];
@@ -325,9 +333,9 @@ class OrderedList {
     return iterator(this, pos.block_, pos.index_);
   }
 
-  static int currentVariant() {
+  static std::int16_t currentVariant() {
     if constexpr (requires { Order::variant(); }) {
-      return Order::variant();
+      return static_cast<std::int16_t>(Order::variant());
     } else {
       return 0;
     }
@@ -362,7 +370,7 @@ class OrderedList {
   // ends without their keys. The new keys are all made before any is put
   // in, so that running out of memory leaves the list as it was.
   void refreshKeys() {
-    const int variant = currentVariant();
+    const std::int16_t variant = currentVariant();
     if (variant == variant_ && !keysPending_) {
       return;
     }
@@ -484,9 +492,9 @@ class OrderedList {
       at = makeRoom(at);
     }
     Block& block = blocks_[at.block];
-    block.cells.reserve(block.size() + 1);
+    makeRoomFor(block.cells);
     if (key != nullptr) {
-      block.keys.reserve(block.size() + 1);
+      makeRoomFor(block.keys);
     }
     const auto offset = static_cast<std::ptrdiff_t>(at.index);
     block.cells.insert(block.cells.begin() + offset, cell.get());
@@ -570,12 +578,14 @@ class OrderedList {
     return removed;
   }
 
+  // Every address holds a list of its dates, so the list itself is kept
+  // small: 32-bit counts, a 16-bit variant.
   std::vector<Block> blocks_;  // none of them empty
   Record* single_ = nullptr;   // the one record of a list without blocks
-  std::size_t size_ = 0;
-  std::size_t rises_ = 0;  // neighbouring pairs whose second key is greater
-  std::size_t falls_ = 0;  // neighbouring pairs whose second key is smaller
-  int variant_ = currentVariant();
+  std::uint32_t size_ = 0;
+  std::uint32_t rises_ = 0;  // neighbouring pairs whose second key is greater
+  std::uint32_t falls_ = 0;  // neighbouring pairs whose second key is smaller
+  std::int16_t variant_ = currentVariant();
   // Records were put at the ends without their keys; refreshKeys makes them.
   bool keysPending_ = false;
 };

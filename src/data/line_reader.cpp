@@ -18,8 +18,8 @@ template <class Trim>
 Text takeLine(LineSource& source, Trim trim) {
   // Each line is taken once: it moves out of the source.
   Text line;
-  if (source.whole) {
-    line = platform::nextTextLine(source.bytes, source.next);
+  if (source.streamed) {
+    line = source.stream.nextLine();
   } else {
     line = std::move(source.lines[source.next]);
     ++source.next;
@@ -41,11 +41,11 @@ platform::ReadStatus openLines(std::string_view path, LineSource& source) {
   return platform::readTextLines(path, source.lines);
 }
 
-platform::ReadStatus openWholeLines(std::string_view path, LineSource& source) {
+platform::ReadStatus openLineStream(std::string_view path, LineSource& source) {
   source.next = 0;
   source.lines.clear();
-  source.whole = true;
-  return platform::readTextFileBytes(path, source.bytes);
+  source.streamed = true;
+  return source.stream.open(path);
 }
 
 LineSource openRequiredLines(std::string_view path) {
@@ -58,17 +58,16 @@ LineSource openRequiredLines(std::string_view path) {
 
 void closeLines(LineSource& source) {
   source.lines.clear();
-  source.bytes.clear();
-  source.bytes.shrink_to_fit();
-  source.whole = false;
+  source.stream.close();
+  source.streamed = false;
   source.next = 0;
 }
 
 std::string_view readDataLineView(LineSource& source) {
   while (!atEnd(source)) {
     std::string_view line;
-    if (source.whole) {
-      line = platform::nextTextLine(source.bytes, source.next);
+    if (source.streamed) {
+      line = source.stream.nextLine();
     } else {
       line = source.lines[source.next].view();
       ++source.next;

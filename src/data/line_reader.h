@@ -6,8 +6,8 @@
 // An open file is a LineSource: the lines of the file read at once, and the
 // index of the next line to take. Parsers work on it the same way whether
 // the lines came from disk or were put there by a test. A large file (the
-// DAT file, the log) can instead be held in one piece (openWholeLines); each
-// line is then found when it is taken, and made a Text only if the reader
+// DAT file, the log) can instead be read as a stream (openLineStream): each
+// line is then read when it is taken, and made a Text only if the reader
 // asks for one.
 //
 // Every physical line taken by readDataLine or readTemplateLine adds 1 to
@@ -33,25 +33,23 @@ namespace jubilot {
 
 struct LineSource {
   std::vector<Text> lines;
-  // The next line to take: its index in `lines`, or, for a file held in
-  // one piece, the offset of its first byte in `bytes`.
-  std::size_t next = 0;
-  // The file in one piece, used instead of `lines` when `whole` is set.
-  std::string bytes = {};
-  bool whole = false;
+  std::size_t next = 0;  // index of the next line to take from `lines`
+  // Used instead of `lines` when `streamed` is set.
+  platform::TextFileStream stream = {};
+  bool streamed = false;
 };
 
 // True when every line has been taken.
 inline bool atEnd(const LineSource& source) {
-  return source.next >= (source.whole ? source.bytes.size() : source.lines.size());
+  return source.streamed ? source.stream.atEnd() : source.next >= source.lines.size();
 }
 
 // Reads the text file into `source` (lines as the platform reads them:
 // CR LF or LF, Ctrl-Z ends the file, 255 bytes at most); NotFound leaves it
 // empty.
 platform::ReadStatus openLines(std::string_view path, LineSource& source);
-// The same, holding the file in one piece.
-platform::ReadStatus openWholeLines(std::string_view path, LineSource& source);
+// The same, reading the file as its lines are taken.
+platform::ReadStatus openLineStream(std::string_view path, LineSource& source);
 // The same for a file whose existence was checked before: a file that is
 // not there any more stops the run with exit code 100 and
 // "Fehler: Lesefehler bei " + path.
@@ -65,7 +63,7 @@ void closeLines(LineSource& source);
 Text readDataLine(LineSource& source);
 
 // The same as readDataLine, giving a view of the line in the source instead
-// of a copy: valid until the source is closed. The line is counted and kept
+// of a copy: valid until the next line is taken or the source is closed. The line is counted and kept
 // as the last line read just as readDataLine does.
 std::string_view readDataLineView(LineSource& source);
 

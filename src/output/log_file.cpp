@@ -198,7 +198,7 @@ bool readLog(InsertMode mode) {
   runState.lineNumber = 0;
   const Text path = logPath();
   LineSource source;
-  if (openWholeLines(path, source) == platform::ReadStatus::NotFound) {
+  if (openLineStream(path, source) == platform::ReadStatus::NotFound) {
     return false;
   }
   parseLogSource(source, path, mode, logEntries);

@@ -247,46 +247,145 @@ ReadStatus readFileBytes(std::string_view path, std::string& bytes) {
   return ReadStatus::Ok;
 }
 
-ReadStatus readTextFileBytes(std::string_view path, std::string& bytes) {
-  if (readFileBytes(path, bytes) == ReadStatus::NotFound) {
+namespace {
+constexpr std::size_t STREAM_PIECE = 256 * 1024;
+}  // namespace
+
+TextFileStream::TextFileStream(TextFileStream&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      window_(std::move(other.window_)),
+      pos_(std::exchange(other.pos_, 0)),
+      end_(std::exchange(other.end_, 0)),
+      endOfFile_(std::exchange(other.endOfFile_, true)) {}
+
+TextFileStream& TextFileStream::operator=(TextFileStream&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+    window_ = std::move(other.window_);
+    pos_ = std::exchange(other.pos_, 0);
+    end_ = std::exchange(other.end_, 0);
+    endOfFile_ = std::exchange(other.endOfFile_, true);
+  }
+  return *this;
+}
+
+TextFileStream::~TextFileStream() {
+  close();
+}
+
+void TextFileStream::close() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  window_.clear();
+  window_.shrink_to_fit();
+  pos_ = 0;
+  end_ = 0;
+  endOfFile_ = true;
+}
+
+ReadStatus TextFileStream::open(std::string_view path) {
+  close();
+  path_ = std::string(path);
+  if (const std::string* memory = memoryFile(path)) {
+    window_ = *memory;
+    end_ = window_.size();
+    reachEnd();
+    return ReadStatus::Ok;
+  }
+  const std::optional<int> fd = openForReading(path);
+  if (!fd) {
     return ReadStatus::NotFound;
   }
-  const std::size_t stopAt = bytes.find('\x1A');
-  if (stopAt != std::string::npos) {
-    bytes.resize(stopAt);
-  }
-  // A CR at the very end ends the last line, as a CR LF would.
-  if (!bytes.empty() && bytes.back() == '\r') {
-    bytes.pop_back();
-  }
+  fd_ = *fd;
+  endOfFile_ = false;
+  fill();
   return ReadStatus::Ok;
 }
 
-std::string_view nextTextLine(std::string_view bytes, std::size_t& pos) {
-  const std::size_t begin = pos;
-  const void* found = std::memchr(bytes.data() + begin, '\n', bytes.size() - begin);
-  if (found == nullptr) {
-    pos = bytes.size();
-    return bytes.substr(begin);
+// The file ends at what was read, or earlier at a Ctrl-Z; a CR at the very
+// end is dropped.
+void TextFileStream::reachEnd() {
+  const std::size_t stopAt = window_.find('\x1A', pos_);
+  if (stopAt != std::string::npos && stopAt < end_) {
+    end_ = stopAt;
   }
-  std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
-  pos = end + 1;
-  if (end > begin && bytes[end - 1] == '\r') {
-    --end;
+  if (end_ > pos_ && window_[end_ - 1] == '\r') {
+    --end_;
   }
-  return bytes.substr(begin, end - begin);
+  endOfFile_ = true;
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+void TextFileStream::fill() {
+  while (!endOfFile_ && std::memchr(window_.data() + pos_, '\n', end_ - pos_) == nullptr) {
+    // Keep the unfinished line, at the front, and read the next piece
+    // behind it.
+    if (pos_ > 0) {
+      std::memmove(window_.data(), window_.data() + pos_, end_ - pos_);
+      end_ -= pos_;
+      pos_ = 0;
+    }
+    if (window_.size() - end_ < STREAM_PIECE / 2) {
+      try {
+        window_.resize(std::max(window_.size() * 2, end_ + STREAM_PIECE));
+      } catch (...) {
+        close();  // out of memory: the caller's stop must not leak the file
+        throw;
+      }
+    }
+    const ssize_t n = ::read(fd_, window_.data() + end_, window_.size() - end_);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      close();
+      readFailure(path_);
+    }
+    const std::size_t before = end_;
+    end_ += static_cast<std::size_t>(n);
+    if (n == 0 || std::memchr(window_.data() + before, '\x1A', end_ - before) != nullptr) {
+      reachEnd();
+    }
+  }
+}
+
+std::string_view TextFileStream::nextLine() {
+  const std::string_view rest(window_.data() + pos_, end_ - pos_);
+  const std::size_t newline = rest.find('\n');
+  std::string_view line = rest.substr(0, newline);
+  if (newline == std::string_view::npos) {
+    pos_ = end_;
+  } else {
+    pos_ += newline + 1;
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+  }
+  // The line stays where it is until the next call reads on.
+  if (!endOfFile_ && std::memchr(window_.data() + pos_, '\n', end_ - pos_) == nullptr) {
+    lineKept_ = std::string(line);
+    line = lineKept_;
+    fill();
+  }
+  return line;
 }
 
 ReadStatus readTextLines(std::string_view path, std::vector<Text>& lines) {
   lines.clear();
-  std::string bytes;
-  if (readTextFileBytes(path, bytes) == ReadStatus::NotFound) {
+  TextFileStream stream;
+  if (stream.open(path) == ReadStatus::NotFound) {
     return ReadStatus::NotFound;
   }
-  lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    lines.emplace_back(nextTextLine(bytes, pos));
+  while (!stream.atEnd()) {
+    lines.emplace_back(stream.nextLine());
   }
   return ReadStatus::Ok;
 }

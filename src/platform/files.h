@@ -40,15 +40,47 @@ bool directoryExists(std::string_view path);
 
 // Replaces `lines` with the lines of the text file.
 ReadStatus readTextLines(std::string_view path, std::vector<Text>& lines);
-// The text file in one piece, as far as the lines go: up to a Ctrl-Z, and
-// without a CR at the very end (it ends the last line, as a CR LF would).
-// Splitting it at LF, with a CR right before the LF dropped, gives the
-// lines of readTextLines (see nextTextLine); a line taken as a Text keeps
-// its first 255 bytes.
-ReadStatus readTextFileBytes(std::string_view path, std::string& bytes);
-// The line of such bytes that begins at `pos` (below bytes.size()), without
-// its line end; `pos` moves to the next line.
-std::string_view nextTextLine(std::string_view bytes, std::size_t& pos);
+// A text file read line by line in pieces of a fixed size, so that a
+// large file (the DAT file, the log) is never held whole. The lines are
+// those of readTextLines, before the cut to 255 bytes: a line ends at LF, a
+// CR right before the LF is dropped, a Ctrl-Z ends the file, and so does a
+// CR at the very end (as a CR LF would). A line given by nextLine stays
+// valid until the next call; a line longer than a piece is still given
+// whole. A file that cannot be read on stops the run with exit code 100
+// and "Fehler: Lesefehler bei " + path. Closed by close(), by the
+// destructor, or at its end.
+class TextFileStream {
+ public:
+  TextFileStream() = default;
+  TextFileStream(TextFileStream&& other) noexcept;
+  TextFileStream& operator=(TextFileStream&& other) noexcept;
+  TextFileStream(const TextFileStream&) = delete;
+  TextFileStream& operator=(const TextFileStream&) = delete;
+  ~TextFileStream();
+
+  // Opens the file and reads its first piece; NotFound leaves the stream
+  // at its end.
+  ReadStatus open(std::string_view path);
+  bool atEnd() const { return endOfFile_ && pos_ >= end_; }
+  // The next line; the stream must not be at its end.
+  std::string_view nextLine();
+  void close();
+
+ private:
+  // Reads on until the window holds a whole line from pos_ or the file has
+  // ended.
+  void fill();
+  void reachEnd();
+
+  int fd_ = -1;
+  std::string path_;
+  std::string window_;
+  std::size_t pos_ = 0;  // first byte of the next line
+  std::size_t end_ = 0;  // end of what was read
+  bool endOfFile_ = true;
+  // The line last given, when reading on had to move the window under it.
+  std::string lineKept_;
+};
 // Replaces `bytes` with the whole content of the file.
 ReadStatus readFileBytes(std::string_view path, std::string& bytes);
 

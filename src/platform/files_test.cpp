@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/stop.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/nodelist_writer.h"
@@ -80,6 +84,90 @@ TEST(ReadTextLines, MissingFileIsNotFoundAndDirectoryIsReadError) {
     EXPECT_EQ(stopped.exitCode, 100);
   }
   EXPECT_EQ(console.output(), "Fehler: Lesefehler bei " + dir.file("ADIR") + "\n");
+}
+
+// The lines of a text file worked out from all its bytes at once.
+std::vector<std::string> wholeFileLines(std::string bytes) {
+  const std::size_t stop = bytes.find('\x1A');
+  if (stop != std::string::npos) {
+    bytes.resize(stop);
+  }
+  if (!bytes.empty() && bytes.back() == '\r') {
+    bytes.pop_back();
+  }
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t end = bytes.find('\n', pos);
+    const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
+    if (end == std::string::npos) {
+      end = bytes.size();
+    } else if (end > pos && bytes[end - 1] == '\r') {
+      --end;
+    }
+    lines.push_back(bytes.substr(pos, end - pos));
+    pos = next;
+  }
+  return lines;
+}
+
+TEST(TextFileStream, LinesOfLargeFilesAreTheLinesOfTheWholeFile) {
+  // Files of several pieces with line ends, CR LF pairs, lone CRs, lines
+  // far longer than a piece, a Ctrl-Z somewhere late or not at all, and a
+  // CR at the very end, so that every rule meets a piece boundary.
+  std::mt19937 random(4711);
+  ScopedTempDir dir;
+  for (int file = 0; file < 24; ++file) {
+    std::string bytes;
+    const std::size_t size = 200000 + random() % 900000;
+    while (bytes.size() < size) {
+      const auto kind = random() % 100;
+      std::size_t length = random() % 120;
+      if (kind < 2) {
+        length = 300000 + random() % 400000;
+      }
+      bytes.append(length, static_cast<char>('a' + random() % 26));
+      bytes += kind < 40 ? "\r\n" : kind < 45 ? "\r" : "\n";
+    }
+    if (file % 3 == 0) {
+      bytes[random() % bytes.size()] = '\x1A';
+    }
+    if (file % 4 == 1) {
+      bytes.back() = '\r';
+    }
+    if (file % 5 == 2) {
+      bytes.pop_back();
+    }
+    dir.write("BIG.TXT", bytes);
+    TextFileStream stream;
+    ASSERT_EQ(stream.open(dir.file("BIG.TXT")), ReadStatus::Ok);
+    std::vector<std::string> streamed;
+    while (!stream.atEnd()) {
+      streamed.emplace_back(stream.nextLine());
+    }
+    EXPECT_EQ(streamed, wholeFileLines(bytes)) << "file " << file;
+  }
+}
+
+TEST(TextFileStream, EveryPlaceOfAPieceBoundaryGivesTheSameLines) {
+  // A CR LF pair, a Ctrl-Z and the file's end moved byte by byte over the
+  // end of the first piece.
+  ScopedTempDir dir;
+  for (std::size_t at = 256 * 1024 - 4; at < 256 * 1024 + 4; ++at) {
+    for (const std::string tail : {"\r\nnext\r\n", "\x1A rest\n", "\r", "\n", "x\r\n\r"}) {
+      std::string bytes(at, 'x');
+      bytes[at / 2] = '\n';
+      bytes += tail;
+      dir.write("EDGE.TXT", bytes);
+      TextFileStream stream;
+      ASSERT_EQ(stream.open(dir.file("EDGE.TXT")), ReadStatus::Ok);
+      std::vector<std::string> streamed;
+      while (!stream.atEnd()) {
+        streamed.emplace_back(stream.nextLine());
+      }
+      EXPECT_EQ(streamed, wholeFileLines(bytes)) << at;
+    }
+  }
 }
 
 TEST(ResolvePath, FindsNamesWithoutRegardToCase) {

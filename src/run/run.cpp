@@ -180,6 +180,7 @@ void runMainSequence() {
 
 int runProgram(int argc, char** argv) {
   platform::installSignalHandlers();
+  platform::prepareHeap();
   std::vector<std::string_view> arguments;
   for (int i = 1; i < argc; ++i) {
     arguments.emplace_back(argv[i]);

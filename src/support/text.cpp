@@ -33,11 +33,6 @@ Text::Text(std::size_t count, char c) {
   std::memset(data(), c, size_);
 }
 
-char* Text::heap() const {
-  char* block = nullptr;
-  std::memcpy(&block, small_, sizeof block);
-  return block;
-}
 
 void Text::release() noexcept {
   if (onHeap()) {

@@ -154,7 +154,11 @@ class Text {
 
  private:
   bool onHeap() const { return size_ > INLINE_LENGTH; }
-  char* heap() const;
+  char* heap() const {
+    char* block = nullptr;
+    std::memcpy(&block, small_, sizeof block);
+    return block;
+  }
   char* data() { return onHeap() ? heap() : small_; }
   const char* data() const { return onHeap() ? heap() : small_; }
   // Frees the heap block, if any; the object is then unusable until
