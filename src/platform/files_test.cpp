@@ -111,6 +111,17 @@ std::vector<std::string> wholeFileLines(std::string bytes) {
   return lines;
 }
 
+// The lines of the file as the stream gives them.
+std::vector<std::string> streamedLines(const std::string& path) {
+  TextFileStream stream;
+  std::vector<std::string> lines;
+  EXPECT_EQ(stream.open(path), ReadStatus::Ok);
+  while (!stream.atEnd()) {
+    lines.emplace_back(stream.nextLine());
+  }
+  return lines;
+}
+
 TEST(TextFileStream, LinesOfLargeFilesAreTheLinesOfTheWholeFile) {
   // Files of several pieces with line ends, CR LF pairs, lone CRs, lines
   // far longer than a piece, a Ctrl-Z somewhere late or not at all, and a
@@ -139,13 +150,7 @@ TEST(TextFileStream, LinesOfLargeFilesAreTheLinesOfTheWholeFile) {
       bytes.pop_back();
     }
     dir.write("BIG.TXT", bytes);
-    TextFileStream stream;
-    ASSERT_EQ(stream.open(dir.file("BIG.TXT")), ReadStatus::Ok);
-    std::vector<std::string> streamed;
-    while (!stream.atEnd()) {
-      streamed.emplace_back(stream.nextLine());
-    }
-    EXPECT_EQ(streamed, wholeFileLines(bytes)) << "file " << file;
+    EXPECT_EQ(streamedLines(dir.file("BIG.TXT")), wholeFileLines(bytes)) << "file " << file;
   }
 }
 
@@ -159,13 +164,7 @@ TEST(TextFileStream, EveryPlaceOfAPieceBoundaryGivesTheSameLines) {
       bytes[at / 2] = '\n';
       bytes += tail;
       dir.write("EDGE.TXT", bytes);
-      TextFileStream stream;
-      ASSERT_EQ(stream.open(dir.file("EDGE.TXT")), ReadStatus::Ok);
-      std::vector<std::string> streamed;
-      while (!stream.atEnd()) {
-        streamed.emplace_back(stream.nextLine());
-      }
-      EXPECT_EQ(streamed, wholeFileLines(bytes)) << at;
+      EXPECT_EQ(streamedLines(dir.file("EDGE.TXT")), wholeFileLines(bytes)) << at;
     }
   }
 }
