@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "calendar/date_format.h"
 #include "calendar/name_tables.h"
 #include "data/tables.h"
+#include "listing/listing_order.h"
 #include "output/server_boxes.h"
 #include "state/settings.h"
 #include "support/console.h"
@@ -65,56 +67,23 @@ constexpr std::size_t WEEKDAY_LETTERS = 2;
 constexpr std::int32_t NO_AGE = -1;  // daysSince of a date without a year
 constexpr std::int32_t DAYS_PER_YEAR = 365;
 
-// Blanks in front of the text up to `width`; a longer text stays whole.
-Text rightAligned(std::string_view text, std::size_t width) {
-  Text result;
-  if (text.size() < width) {
-    result = charString(' ', width - text.size());
-  }
-  result += text;
-  return result;
-}
-
-Text signedNumberText(std::int32_t value) {
-  if (value < 0) {
-    return "-" + numberToText(0u - static_cast<std::uint32_t>(value));
-  }
-  return numberToText(static_cast<std::uint32_t>(value));
-}
-
-Text number(std::int32_t value) {
-  return rightAligned(signedNumberText(value), NUMBER_WIDTH);
-}
-
 // The first two letters of the German weekday name.
 std::string_view weekdayShort(DateValue d) {
   return weekdayName(weekdayOf(d), Language::German).substr(0, WEEKDAY_LETTERS);
+}
+
+// Whether a date `daysUntil` days ahead of today is listed.
+bool withinListing(std::int32_t daysUntil, std::uint16_t listDays) {
+  return daysUntil >= 0 && daysUntil <= listDays;
 }
 
 bool sameDayAndMonth(DateValue a, DateValue b) {
   return dayOf(a) == dayOf(b) && monthOf(a) == monthOf(b);
 }
 
-// The age with its unit: whole years when the next occurrence is an
-// anniversary of the date, otherwise days; blanks without a year.
-Text ageText(std::int32_t daysSince, DateValue date, DateValue nextDate, std::string_view noAge,
-             std::string_view years, std::string_view days) {
-  if (daysSince == NO_AGE) {
-    return noAge;
-  }
-  if (sameDayAndMonth(date, nextDate)) {
-    return number(daysSince / DAYS_PER_YEAR) + years;
-  }
-  return number(daysSince) + days;
-}
-
-// Weekday, blank and the date with a four-digit year.
-Text weekdayAndDate(DateValue d) {
-  return Text(weekdayShort(d)) + ' ' + formatDate(d, DateStyle::German);
-}
-
 // A line of at most Text::MAX_LENGTH bytes, built in place; what goes
-// beyond is dropped, as appending to a Text drops it.
+// beyond is dropped, as appending to a Text drops it. Building a line
+// touches no heap.
 class LineBuilder {
  public:
   void add(std::string_view text) {
@@ -124,25 +93,202 @@ class LineBuilder {
       size_ += n;
     }
   }
+  // Blanks in front of the text up to `width`; a longer text stays whole.
+  void addRightAligned(std::string_view text, std::size_t width) {
+    if (text.size() < width) {
+      addBlanks(width - text.size());
+    }
+    add(text);
+  }
   // Cuts or fills with blanks to exactly `width` bytes.
   void fit(std::size_t width) {
     if (size_ < width) {
-      std::memset(bytes_ + size_, ' ', width - size_);
+      addBlanks(width - size_);
     }
-    size_ = width;
+    size_ = std::min(size_, width);
   }
-  Text text() const { return Text(std::string_view(bytes_, size_)); }
+  // The number in decimal, a minus sign in front of a negative one, right
+  // aligned in the column of ages and day counts.
+  void addNumber(std::int32_t value) {
+    char digits[16];
+    std::size_t pos = sizeof digits;
+    std::uint32_t magnitude =
+        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    do {
+      digits[--pos] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude > 0);
+    if (value < 0) {
+      digits[--pos] = '-';
+    }
+    addRightAligned(std::string_view(digits + pos, sizeof digits - pos), NUMBER_WIDTH);
+  }
+  // Weekday, blank and the date with a four-digit year.
+  void addWeekdayAndDate(DateValue d) {
+    add(weekdayShort(d));
+    add(" ");
+    add(formatDate(d, DateStyle::German));
+  }
+  // The age with its unit: whole years when the next occurrence is an
+  // anniversary of the date, otherwise days; blanks without a year.
+  void addAge(std::int32_t daysSince, DateValue date, DateValue nextDate, std::string_view noAge,
+              std::string_view years, std::string_view days) {
+    if (daysSince == NO_AGE) {
+      add(noAge);
+    } else if (sameDayAndMonth(date, nextDate)) {
+      addNumber(daysSince / DAYS_PER_YEAR);
+      add(years);
+    } else {
+      addNumber(daysSince);
+      add(days);
+    }
+  }
+  std::string_view view() const { return std::string_view(bytes_, size_); }
 
  private:
+  void addBlanks(std::size_t count) {
+    const std::size_t n = std::min(count, Text::MAX_LENGTH - size_);
+    std::memset(bytes_ + size_, ' ', n);
+    size_ += n;
+  }
+
   char bytes_[Text::MAX_LENGTH];
   std::size_t size_ = 0;
 };
 
-// One line counter for everything a listing prints.
-struct Pager {
-  int lines;
-  void step() { pageStep(lines, settings.pageLength); }
-  void line(std::string_view text) { printPagedLine(text, lines); }
+// What a listing shows of a next occurrence: the days from today and the
+// weekday with the date. A listing of many dates meets the same few hundred
+// next occurrences again and again, so each is worked out once and kept in
+// a slot chosen by its day, month and the last bit of its year; that gives
+// every date of two years a slot of its own, and a date that finds its slot
+// taken by another one simply takes it over.
+class NextDates {
+ public:
+  struct Shown {
+    DateValue nextDate = 0;
+    bool filled = false;
+    std::int32_t daysUntil = 0;
+    Text weekdayAndDate;
+  };
+
+  const Shown& of(DateValue nextDate) {
+    Shown& slot =
+        slots_[(dayOf(nextDate) + 32 * monthOf(nextDate) + 512 * yearOf(nextDate)) % SLOT_COUNT];
+    if (!slot.filled || slot.nextDate != nextDate) {
+      slot.nextDate = nextDate;
+      slot.filled = true;
+      slot.daysUntil = daysBetween(settings.today, nextDate);
+      LineBuilder text;
+      text.addWeekdayAndDate(nextDate);
+      slot.weekdayAndDate = text.view();
+    }
+    return slot;
+  }
+
+ private:
+  static constexpr std::size_t SLOT_COUNT = 1024;
+  std::vector<Shown> slots_ = std::vector<Shown>(SLOT_COUNT);
+};
+
+void addVerboseDateLine(LineBuilder& line, const DateEntry& entry, std::int32_t daysUntil,
+                        std::string_view nextWeekdayAndDate) {
+  line.addRightAligned(entry.occasion, OCCASION_WIDTH);
+  line.add(shown::OCCASION_GAP);
+  if (hasYear(entry.date)) {
+    line.addWeekdayAndDate(entry.date);
+  } else {
+    line.add(shown::NO_WEEKDAY);
+    line.add(formatDate(entry.date, DateStyle::German));
+    line.add(shown::NO_YEAR_DIGITS);
+  }
+  line.add(shown::NEXT_DATE_ARROW);
+  line.add(nextWeekdayAndDate);
+  line.add(shown::AGE_ARROW);
+  line.addAge(entry.daysSince, entry.date, entry.nextDate, shown::VERBOSE_NO_AGE,
+              shown::VERBOSE_YEARS, shown::VERBOSE_DAYS);
+  line.add(shown::REMAINING);
+  line.addNumber(daysUntil);
+  line.add(shown::REMAINING_UNIT);
+}
+
+// The fields of one line of the compact list.
+struct CompactFields {
+  const Text& address;
+  const Text& occasion;
+  DateValue date;
+  DateValue nextDate;
+  std::int32_t daysSince;
+  std::uint16_t daysUntil;
+  std::string_view nextWeekdayAndDate;
+};
+
+void addCompactLine(LineBuilder& line, const CompactFields& fields) {
+  const Text& address = fields.address;
+  if (address.size() > ADDRESS_WIDTH) {
+    line.add(address.view().substr(0, ADDRESS_CUT));
+    line.add(std::string_view(&shown::ADDRESS_CUT_MARK, 1));
+  } else {
+    line.add(address);
+    line.fit(ADDRESS_WIDTH);
+  }
+  line.add(shown::OCCASION_SEPARATOR);
+  line.add(fields.occasion);
+  line.fit(LABEL_WIDTH);
+  line.add(shown::NEXT_DATE_OPEN);
+  line.add(fields.nextWeekdayAndDate);
+  line.add(shown::NEXT_DATE_CLOSE);
+  line.addAge(fields.daysSince, fields.date, fields.nextDate, shown::COMPACT_NO_AGE,
+              shown::COMPACT_YEARS, shown::COMPACT_DAYS);
+  line.add(shown::DISTANCE);
+  line.addNumber(fields.daysUntil);
+  line.add(shown::DISTANCE_UNIT);
+}
+
+// Everything a listing prints, with one line counter. The text is collected
+// and handed to the console in pieces of about OUTPUT_PIECE bytes; in page
+// mode all that is collected goes out before each count, so that a page
+// prompt always follows the lines above it.
+class Pager {
+ public:
+  explicit Pager(int lines) : lines_(lines) { pending_.reserve(OUTPUT_PIECE + Text::MAX_LENGTH); }
+  void step() {
+    if (settings.pageMode) {
+      flush();
+    }
+    pageStep(lines_, settings.pageLength);
+  }
+  // The text and a line end, then one count.
+  void line(std::string_view text) {
+    endUncounted(text);
+    step();
+  }
+  // The text and a line end without a count.
+  void endUncounted(std::string_view text = {}) {
+    pending_.append(text);
+    pending_ += '\n';
+    if (pending_.size() >= OUTPUT_PIECE) {
+      flush();
+    }
+  }
+  // Hands what is collected to the console; it is dropped also when the
+  // console fails, so that nothing goes out twice.
+  void flush() {
+    if (pending_.empty()) {
+      return;
+    }
+    try {
+      writeText(pending_);
+    } catch (...) {
+      pending_.clear();
+      throw;
+    }
+    pending_.clear();
+  }
+
+ private:
+  static constexpr std::size_t OUTPUT_PIECE = 64 * 1024;
+  std::string pending_;
+  int lines_;
 };
 
 struct VerboseCounts {
@@ -158,19 +304,33 @@ void printServerHeading(const ServerRecord& server, Pager& pager) {
 }
 
 void printAddressHeading(const AddressRecord& address, Pager& pager) {
-  Text heading = shown::ADDRESS_HEAD + address.address;
+  LineBuilder heading;
+  heading.add(shown::ADDRESS_HEAD);
+  heading.add(address.address);
   if (!address.alias.empty()) {
-    heading += shown::ALIAS_OPEN;
-    heading += address.alias;
-    heading += shown::ALIAS_CLOSE;
+    heading.add(shown::ALIAS_OPEN);
+    heading.add(address.alias);
+    heading.add(shown::ALIAS_CLOSE);
   }
   pager.line("");
-  pager.line(heading);
+  pager.line(heading.view());
 }
 
+// One date of the compact list: the texts stay in the tables.
+struct ListedDate {
+  const Text* address;
+  const DateEntry* entry;
+};
+
+// The compact list's dates in walk order, with the sort key of each.
+struct CompactDates {
+  std::vector<ListedDate> dates;
+  std::vector<ListingOrder::Key> keys;
+};
+
 // Walks every listed date; prints the verbose list when asked and collects
-// the compact list's entries when there is one.
-void walkListedDates(Pager& pager, bool verbose, std::vector<ListingEntry>* collected) {
+// the compact list's dates when there is one.
+void walkListedDates(Pager& pager, NextDates& nextDates, bool verbose, CompactDates* collected) {
   VerboseCounts counts;
   if (verbose) {
     pager.step();
@@ -182,10 +342,11 @@ void walkListedDates(Pager& pager, bool verbose, std::vector<ListingEntry>* coll
     for (const AddressRecord& address : server.addresses) {
       bool addressShown = false;
       for (const DateEntry& entry : address.dates) {
-        if (!isListed(entry.nextDate, settings.today, settings.listDays)) {
+        const NextDates::Shown& next = nextDates.of(entry.nextDate);
+        if (!withinListing(next.daysUntil, settings.listDays)) {
           continue;
         }
-        const std::int32_t daysUntil = daysBetween(settings.today, entry.nextDate);
+        const std::int32_t daysUntil = next.daysUntil;
         if (verbose) {
           if (!serverShown) {
             printServerHeading(server, pager);
@@ -197,13 +358,16 @@ void walkListedDates(Pager& pager, bool verbose, std::vector<ListingEntry>* coll
             addressShown = true;
             ++counts.addresses;
           }
-          pager.line(verboseDateLine(entry, daysUntil));
+          LineBuilder line;
+          addVerboseDateLine(line, entry, daysUntil, next.weekdayAndDate);
+          pager.line(line.view());
           ++counts.dates;
         }
         if (collected != nullptr) {
-          collected->push_back(newListingEntry(address.address, address.alias, entry.occasion,
-                                               entry.date, entry.nextDate, entry.daysSince,
-                                               static_cast<std::uint16_t>(daysUntil)));
+          collected->dates.push_back(ListedDate{&address.address, &entry});
+          collected->keys.push_back(ListingOrder::key(newListingEntry(
+              address.address, address.alias, entry.occasion, entry.date, entry.nextDate,
+              entry.daysSince, static_cast<std::uint16_t>(daysUntil))));
         }
       }
     }
@@ -213,42 +377,62 @@ void walkListedDates(Pager& pager, bool verbose, std::vector<ListingEntry>* coll
     pager.line(numberToText(counts.servers) + shown::COUNT_SERVERS +
                numberToText(counts.addresses) + shown::COUNT_ADDRESSES +
                numberToText(counts.dates) + shown::COUNT_DATES);
-    writeLine();
+    pager.endUncounted();
   }
 }
 
-// The order that inserting every entry Ascending into a listing table gives:
-// by key, and among equal keys the entry met later first. A stable sort of
-// the entries taken from the last to the first gives the same in
-// O(n log n).
-void sortAsInserted(std::vector<ListingEntry>& entries) {
-  std::reverse(entries.begin(), entries.end());
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const ListingEntry& a, const ListingEntry& b) {
-                     return ListingOrder::key(a) < ListingOrder::key(b);
-                   });
+// The compact list visits the tables in the order of its keys, which has
+// nothing to do with where the records lie in memory: asking early for the
+// records of the lines a little ahead lets their loading overlap.
+constexpr std::size_t PREFETCH_DISTANCE = 8;
+
+// A hint to the processor only: it loads nothing and cannot fail.
+void prefetch(const void* at) {
+  __builtin_prefetch(at);
 }
 
-void printCompactList(Pager& pager, const std::vector<ListingEntry>& entries) {
+// The occasion at the start of the date entry, its dates further on, and
+// the address.
+void prefetchListedDate(const ListedDate& listed) {
+  prefetch(listed.entry);
+  prefetch(&listed.entry->nextDate);
+  prefetch(listed.address);
+}
+
+void printCompactList(Pager& pager, NextDates& nextDates, CompactDates& collected) {
+  const std::vector<std::uint32_t> order = orderAsInserted(collected.keys);
+  collected.keys = {};
   pager.step();
   pager.line("");
   pager.line(shown::COMPACT_TITLE);
   pager.line("");
-  std::uint32_t count = 0;
-  for (const ListingEntry& entry : entries) {
-    pager.line(compactListingLine(entry));
-    ++count;
+  const std::vector<ListedDate>& dates = collected.dates;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    // Two steps ahead: the place of a coming line, then its records.
+    if (i + 2 * PREFETCH_DISTANCE < order.size()) {
+      prefetch(&dates[order[i + 2 * PREFETCH_DISTANCE]]);
+    }
+    if (i + PREFETCH_DISTANCE < order.size()) {
+      prefetchListedDate(dates[order[i + PREFETCH_DISTANCE]]);
+    }
+    const ListedDate& listed = dates[order[i]];
+    const DateEntry& entry = *listed.entry;
+    const NextDates::Shown& next = nextDates.of(entry.nextDate);
+    LineBuilder line;
+    addCompactLine(line, CompactFields{*listed.address, entry.occasion, entry.date, entry.nextDate,
+                                       entry.daysSince, static_cast<std::uint16_t>(next.daysUntil),
+                                       next.weekdayAndDate});
+    pager.line(line.view());
   }
   pager.line("");
-  pager.line(numberToText(count) + shown::COMPACT_COUNT);
-  writeLine();
+  pager.line(numberToText(static_cast<std::uint32_t>(order.size())) + shown::COMPACT_COUNT);
+  pager.endUncounted();
 }
 
 }  // namespace
 
 bool isListed(DateValue nextDate, DateValue today, std::uint16_t listDays) {
-  const std::int32_t days = daysBetween(today, nextDate);
-  return days >= 0 && days <= listDays;
+  return withinListing(daysBetween(today, nextDate), listDays);
 }
 
 ListingEntry& insertListingEntry(ListingTable& table, ListingEntry entry, InsertMode mode) {
@@ -256,50 +440,20 @@ ListingEntry& insertListingEntry(ListingTable& table, ListingEntry entry, Insert
 }
 
 Text verboseDateLine(const DateEntry& entry, std::int32_t daysUntil) {
-  Text line = rightAligned(entry.occasion, OCCASION_WIDTH);
-  line += shown::OCCASION_GAP;
-  if (hasYear(entry.date)) {
-    line += weekdayAndDate(entry.date);
-  } else {
-    line += shown::NO_WEEKDAY;
-    line += formatDate(entry.date, DateStyle::German);
-    line += shown::NO_YEAR_DIGITS;
-  }
-  line += shown::NEXT_DATE_ARROW;
-  line += weekdayAndDate(entry.nextDate);
-  line += shown::AGE_ARROW;
-  line += ageText(entry.daysSince, entry.date, entry.nextDate, shown::VERBOSE_NO_AGE,
-                  shown::VERBOSE_YEARS, shown::VERBOSE_DAYS);
-  line += shown::REMAINING;
-  line += number(daysUntil);
-  line += shown::REMAINING_UNIT;
-  return line;
+  LineBuilder next;
+  next.addWeekdayAndDate(entry.nextDate);
+  LineBuilder line;
+  addVerboseDateLine(line, entry, daysUntil, next.view());
+  return Text(line.view());
 }
 
 Text compactListingLine(const ListingEntry& entry) {
-  // Built in one buffer: a listing has a line per date, and the texts of a
-  // line would otherwise grow and move several times.
+  LineBuilder next;
+  next.addWeekdayAndDate(entry.nextDate);
   LineBuilder line;
-  const Text& address = *entry.address;
-  if (address.size() > ADDRESS_WIDTH) {
-    line.add(address.view().substr(0, ADDRESS_CUT));
-    line.add(std::string_view(&shown::ADDRESS_CUT_MARK, 1));
-  } else {
-    line.add(address);
-    line.fit(ADDRESS_WIDTH);
-  }
-  line.add(shown::OCCASION_SEPARATOR);
-  line.add(*entry.occasion);
-  line.fit(LABEL_WIDTH);
-  line.add(shown::NEXT_DATE_OPEN);
-  line.add(weekdayAndDate(entry.nextDate));
-  line.add(shown::NEXT_DATE_CLOSE);
-  line.add(ageText(entry.daysSince, entry.date, entry.nextDate, shown::COMPACT_NO_AGE,
-                   shown::COMPACT_YEARS, shown::COMPACT_DAYS));
-  line.add(shown::DISTANCE);
-  line.add(number(entry.daysUntil));
-  line.add(shown::DISTANCE_UNIT);
-  return line.text();
+  addCompactLine(line, CompactFields{*entry.address, *entry.occasion, entry.date, entry.nextDate,
+                                     entry.daysSince, entry.daysUntil, next.view()});
+  return Text(line.view());
 }
 
 void showListings() {
@@ -308,13 +462,20 @@ void showListings() {
     return;
   }
   Pager pager{settings.pageLength};
-  freeListingEntries();
-  std::vector<ListingEntry> entries;
-  walkListedDates(pager, settings.verbose, compact ? &entries : nullptr);
-  if (compact) {
-    sortAsInserted(entries);
-    printCompactList(pager, entries);
+  try {
+    freeListingEntries();
+    NextDates nextDates;
+    CompactDates collected;
+    walkListedDates(pager, nextDates, settings.verbose, compact ? &collected : nullptr);
+    if (compact) {
+      printCompactList(pager, nextDates, collected);
+    }
+  } catch (...) {
+    // What was printed before the failure still goes out, as each line did.
+    pager.flush();
+    throw;
   }
+  pager.flush();
 }
 
 }  // namespace jubilot

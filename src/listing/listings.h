@@ -8,7 +8,12 @@
 // each server and address that has a listed date, one line per listed date
 // and a count line. The compact list shows one line per listed date, in the
 // order that putting each entry into a listing table with insertListingEntry
-// (Ascending) would give, made by one stable sort of the collected entries.
+// (Ascending) would give; listing/listing_order.h works that order out from
+// the keys alone, and the list keeps only two pointers and a key per date.
+//
+// Lines are built without touching the heap and collected into large pieces
+// before they go to the console; in page mode everything collected goes out
+// before each page step, so the prompt stands where it always stood.
 //
 // Every output line is followed by one pageStep with one line counter shared
 // by both lists; it starts at settings.pageLength, so that in page mode the
