@@ -1,6 +1,10 @@
 // Feeds arbitrary bytes to the DAT reader as the lines of a file. The
 // reader must either read the file or stop the run with one of its
-// messages (RunStopped); anything else is a finding.
+// messages (RunStopped); anything else is a finding. The same lines are
+// then read twice more, quietly: led by a comment line, so that lines in
+// their plain form are split from the line at once, and led by a macro that
+// no line names, so that every line is read field by field. Both readings
+// must end alike (exit code, console output, every record).
 //
 // The first byte chooses the settings (sorting, inverse order, progress
 // output, log holding time); the rest is the file, split at LF, a CR before
@@ -8,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,21 +44,40 @@ std::vector<jubilot::Text> splitLines(std::string_view bytes) {
   return lines;
 }
 
-}  // namespace
+std::string consoleText;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool silenced = [] {
-    jubilot::platform::ConsoleHooks silent = jubilot::platform::terminalConsole();
-    silent.write = [](std::string_view) {};
-    silent.flush = [] {};
-    jubilot::platform::setConsole(silent);
-    return true;
-  }();
-  (void)silenced;
-  if (size == 0) {
-    return 0;
+// The exit code (or "read"), the console output and every record.
+std::string outcomeOf(std::vector<jubilot::Text> lines) {
+  consoleText.clear();
+  std::string outcome;
+  try {
+    jubilot::parseDatLines(std::move(lines), "/fuzz/JUBILOT.DAT");
+    outcome = "read\n";
+  } catch (const jubilot::platform::RunStopped& stopped) {
+    outcome = "stopped " + std::to_string(stopped.exitCode) + "\n";
   }
-  const std::uint8_t choice = data[0];
+  outcome += consoleText;
+  for (const jubilot::ServerRecord& server : jubilot::servers) {
+    outcome += "S" + std::string(server.name.view()) + "\n";
+    for (const jubilot::AddressRecord& address : server.addresses) {
+      outcome += "A" + std::string(address.address.view()) + "|" +
+                 std::string(address.alias.view()) + "\n";
+      for (const jubilot::DateEntry& d : address.dates) {
+        outcome += "D" + std::string(d.occasion.view()) + "|" +
+                   (d.macroText ? std::string(d.macroText->view()) : std::string("-")) + "|" +
+                   std::to_string(d.date) + "|" + std::to_string(d.nextDate) + "|" +
+                   std::to_string(d.leadDays) + "|" + std::to_string(d.daysSince) + "\n";
+      }
+    }
+  }
+  for (const jubilot::TextLine& line : jubilot::reportLines) {
+    outcome += "R" + std::string(line.text.view()) + "\n";
+  }
+  return outcome + "keep " + std::to_string(jubilot::settings.logKeepDays) + "\n";
+}
+
+// A fresh table state and the settings of the input's first byte.
+void prepare(std::uint8_t choice) {
   jubilot::resetSettings();
   jubilot::freeAllTables();
   jubilot::settings.sort = (choice & 1) != 0;
@@ -62,11 +87,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   jubilot::settings.report = (choice & 16) != 0;
   jubilot::settings.logKeepDays = static_cast<std::uint16_t>((choice >> 5) * 10);
   jubilot::settings.today = jubilot::makeDate(2026, 12, 21);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool silenced = [] {
+    jubilot::platform::ConsoleHooks silent = jubilot::platform::terminalConsole();
+    silent.write = [](std::string_view text) { consoleText.append(text); };
+    silent.flush = [] {};
+    jubilot::platform::setConsole(silent);
+    return true;
+  }();
+  (void)silenced;
+  if (size == 0) {
+    return 0;
+  }
+  const std::uint8_t choice = data[0];
+  prepare(choice);
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  try {
-    jubilot::parseDatLines(splitLines(bytes), "/fuzz/JUBILOT.DAT");
-  } catch (const jubilot::platform::RunStopped&) {
-    // An error message and its exit code: an expected end.
+  const std::vector<jubilot::Text> lines = splitLines(bytes);
+  // An error message and its exit code is an expected end.
+  outcomeOf(lines);
+
+  std::vector<jubilot::Text> plain = {jubilot::Text("# comment")};
+  std::vector<jubilot::Text> general = {jubilot::Text("M:$NEVER.USED=x")};
+  plain.insert(plain.end(), lines.begin(), lines.end());
+  general.insert(general.end(), lines.begin(), lines.end());
+  bool namesTheMacro = false;
+  for (const jubilot::Text& line : lines) {
+    namesTheMacro = namesTheMacro || line.view().find("$NEVER.USED") != std::string_view::npos;
+  }
+  if (!namesTheMacro) {
+    prepare(static_cast<std::uint8_t>(choice | 4));
+    const std::string plainOutcome = outcomeOf(plain);
+    prepare(static_cast<std::uint8_t>(choice | 4));
+    const std::string generalOutcome = outcomeOf(general);
+    if (plainOutcome != generalOutcome) {
+      std::abort();  // the two readings differ
+    }
   }
   jubilot::freeAllTables();
   return 0;
