@@ -9,6 +9,7 @@
 #include "calendar/name_tables.h"
 #include "compose/banner.h"
 #include "data/tables.h"
+#include "output/held_appends.h"
 #include "output/server_boxes.h"
 #include "output/signature_file.h"
 #include "platform/files.h"
@@ -265,6 +266,8 @@ Text expandTemplateLine(Text line, const MailContext& context, TextList& body) {
 void buildMailBody(const TextList& templateLines, const MailContext& context, TextList& body) {
   for (const TextLine& templateLine : templateLines) {
     if (templateLine.text.startsWith(INCLUDE_NAME)) {
+      // An include may warn or stop the run: what is held goes first.
+      writeHeldAppends();
       appendInclude(templateLine.text, context, body);
     } else {
       appendExpanded(templateLine.text, context, body);

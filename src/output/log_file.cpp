@@ -12,6 +12,7 @@
 #include "calendar/date_format.h"
 #include "data/line_reader.h"
 #include "data/tables.h"
+#include "output/held_appends.h"
 #include "platform/files.h"
 #include "state/file_names.h"
 #include "state/settings.h"
@@ -243,12 +244,18 @@ void appendLogLine(std::string_view line) {
   // first line of a run is appended; after that the log ends with a line
   // end that this run wrote.
   if (!runState.logEndChecked) {
+    // That look reads the log, so what is held goes first.
+    writeHeldAppends();
     runState.logEndChecked = true;
     platform::appendTextLine(logPath(), line, ownFilePath(WORK_FILE_NAME),
                              ownFilePath(LOG_BACKUP_NAME));
     return;
   }
-  platform::appendFileBytes(logPath(), std::string(line) + std::string(LINE_END));
+  std::string bytes;
+  bytes.reserve(line.size() + LINE_END.size());
+  bytes.append(line);
+  bytes.append(LINE_END);
+  appendLogBytes(logPath(), bytes);
 }
 
 void cutLog() {

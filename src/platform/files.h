@@ -65,6 +65,25 @@ void writeFileBytes(std::string_view path, std::string_view bytes, WriteMode mod
 // appended; then the run stops with exit code 101.
 void appendFileBytes(std::string_view path, std::string_view bytes);
 
+// One piece of a joint append: `bytes` go to the end of the file `path`.
+struct AppendPiece {
+  std::string_view path;
+  std::string_view bytes;
+};
+
+// Appends every piece to the end of its file, all of them or none: the
+// pieces of one file follow each other in the order given, and spellings of
+// a path that resolve to the same file are that one file. Paths are
+// resolved and opened in the order in which the pieces first name them (a
+// missing file is created, as appendFileBytes does), and the files are
+// written in that order, each with as few writes as it takes. Gives true
+// when every byte is written and every file closed. When anything fails
+// (an open, a write, a close), every file it touched is cut back to the
+// length it had before, a file it created is removed again, and it gives
+// false without a message, so that the caller can redo the appends one by
+// one with appendFileBytes and report the first that fails.
+bool appendAllOrNothing(const std::vector<AppendPiece>& pieces);
+
 // Appends `line` and CR LF to a text file that the user may have edited,
 // creating the file: when its last line has no line end, one goes first, so
 // the new line is not glued to it; when it holds a Ctrl-Z, behind which no
