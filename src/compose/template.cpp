@@ -1,6 +1,5 @@
 #include "compose/template.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,7 +65,7 @@ Text weekdayText(DateValue date, std::size_t length) {
 // of none removes the name together with one of `dropAfter` behind it.
 struct VariableStep {
   std::string_view name;
-  std::function<std::optional<Text>(const MailContext&)> value;
+  std::optional<Text> (*value)(const MailContext&);
   std::string_view dropAfter;
 };
 
@@ -77,101 +76,100 @@ std::optional<Text> yearsText(const MailContext& c) {
   return Text(std::to_string(c.dayCount / 365));
 }
 
-const std::vector<VariableStep>& variableSteps() {
-  static const std::vector<VariableStep> steps = {
-      {"$ALTER", yearsText, " ."},
-      {"$JAHRE", yearsText, " ."},
-      {"$TAGE",
-       [](const MailContext& c) -> std::optional<Text> {
-         if (c.dayCount == -1) {
-           return std::nullopt;
-         }
-         return Text(std::to_string(c.dayCount));
-       },
-       " "},
-      {"$VNAME", [](const MailContext& c) { return std::optional<Text>(c.firstName); }, {}},
-      {"$VORNAME", [](const MailContext& c) { return std::optional<Text>(c.firstName); }, {}},
-      {"$PSEUDO", [](const MailContext& c) { return std::optional<Text>(c.firstName); }, {}},
-      {"$DATUM",
-       [](const MailContext& c) {
-         return std::optional<Text>(formatDate(c.today, DateStyle::German));
-       },
-       {}},
-      {"$DATE",
-       [](const MailContext& c) {
-         return std::optional<Text>(formatDate(c.today, DateStyle::English));
-       },
-       {}},
-      {"$UHRZEIT",
-       [](const MailContext& c) {
-         return std::optional<Text>(formatTime(c.hour, c.minute, c.second));
-       },
-       {}},
-      {"$TERMIN",
-       [](const MailContext& c) {
-         return std::optional<Text>(formatDate(c.next, DateStyle::German));
-       },
-       {}},
-      {"$EXPDATE",
-       [](const MailContext& c) {
-         return std::optional<Text>(formatDate(c.next, DateStyle::English));
-       },
-       {}},
-      {"$GEBOREN",
-       [](const MailContext& c) {
-         return std::optional<Text>(formatDate(c.origin, DateStyle::German));
-       },
-       {}},
-      {"$BEZUGSDATUM",
-       [](const MailContext& c) {
-         return std::optional<Text>(formatDate(c.origin, DateStyle::German));
-       },
-       {}},
-      {"$REFDATE",
-       [](const MailContext& c) {
-         return std::optional<Text>(formatDate(c.origin, DateStyle::English));
-       },
-       {}},
-      {"$TAG2TERMIN",
-       [](const MailContext& c) { return std::optional<Text>(weekdayText(c.next, 2)); },
-       {}},
-      {"$TAG2BEZUG",
-       [](const MailContext& c) { return std::optional<Text>(weekdayText(c.origin, 2)); },
-       {}},
-      {"$TAGTERMIN",
-       [](const MailContext& c) { return std::optional<Text>(weekdayText(c.next, 10)); },
-       {}},
-      {"$TAGBEZUG",
-       [](const MailContext& c) { return std::optional<Text>(weekdayText(c.origin, 10)); },
-       {}},
-      {"$TAG2",
-       [](const MailContext& c) {
-         return std::optional<Text>(
-             Text(weekdayName(weekdayOf(c.today), Language::German).substr(0, 2)));
-       },
-       {}},
-      {"$TAG",
-       [](const MailContext& c) {
-         return std::optional<Text>(Text(weekdayName(weekdayOf(c.today), Language::German)));
-       },
-       {}},
-      {"$ANLASS", [](const MailContext& c) { return std::optional<Text>(c.occasion); }, {}},
-      {"$ALIAS", [](const MailContext& c) { return std::optional<Text>(c.alias); }, {}},
-      {"$ADRESSE", [](const MailContext& c) { return std::optional<Text>(c.address); }, {}},
-      {"$VERSION", [](const MailContext&) { return std::optional<Text>(PROGRAM_TITLE); }, {}},
-      {"$STERNZEICHEN",
-       [](const MailContext& c) {
-         return std::optional<Text>(Text(zodiacName(zodiacSign(c.origin), Language::German)));
-       },
-       {}},
-      {"$ZODIAC",
-       [](const MailContext& c) {
-         return std::optional<Text>(Text(zodiacName(zodiacSign(c.origin), Language::English)));
-       },
-       {}},
-  };
-  return steps;
-}
+// A constant table of plain functions: nothing to build at the first mail,
+// nothing to tear down at the exit.
+constexpr VariableStep VARIABLE_STEPS[] = {
+    {"$ALTER", yearsText, " ."},
+    {"$JAHRE", yearsText, " ."},
+    {"$TAGE",
+     [](const MailContext& c) -> std::optional<Text> {
+       if (c.dayCount == -1) {
+         return std::nullopt;
+       }
+       return Text(std::to_string(c.dayCount));
+     },
+     " "},
+    {"$VNAME", [](const MailContext& c) { return std::optional<Text>(c.firstName); }, {}},
+    {"$VORNAME", [](const MailContext& c) { return std::optional<Text>(c.firstName); }, {}},
+    {"$PSEUDO", [](const MailContext& c) { return std::optional<Text>(c.firstName); }, {}},
+    {"$DATUM",
+     [](const MailContext& c) {
+       return std::optional<Text>(formatDate(c.today, DateStyle::German));
+     },
+     {}},
+    {"$DATE",
+     [](const MailContext& c) {
+       return std::optional<Text>(formatDate(c.today, DateStyle::English));
+     },
+     {}},
+    {"$UHRZEIT",
+     [](const MailContext& c) {
+       return std::optional<Text>(formatTime(c.hour, c.minute, c.second));
+     },
+     {}},
+    {"$TERMIN",
+     [](const MailContext& c) {
+       return std::optional<Text>(formatDate(c.next, DateStyle::German));
+     },
+     {}},
+    {"$EXPDATE",
+     [](const MailContext& c) {
+       return std::optional<Text>(formatDate(c.next, DateStyle::English));
+     },
+     {}},
+    {"$GEBOREN",
+     [](const MailContext& c) {
+       return std::optional<Text>(formatDate(c.origin, DateStyle::German));
+     },
+     {}},
+    {"$BEZUGSDATUM",
+     [](const MailContext& c) {
+       return std::optional<Text>(formatDate(c.origin, DateStyle::German));
+     },
+     {}},
+    {"$REFDATE",
+     [](const MailContext& c) {
+       return std::optional<Text>(formatDate(c.origin, DateStyle::English));
+     },
+     {}},
+    {"$TAG2TERMIN",
+     [](const MailContext& c) { return std::optional<Text>(weekdayText(c.next, 2)); },
+     {}},
+    {"$TAG2BEZUG",
+     [](const MailContext& c) { return std::optional<Text>(weekdayText(c.origin, 2)); },
+     {}},
+    {"$TAGTERMIN",
+     [](const MailContext& c) { return std::optional<Text>(weekdayText(c.next, 10)); },
+     {}},
+    {"$TAGBEZUG",
+     [](const MailContext& c) { return std::optional<Text>(weekdayText(c.origin, 10)); },
+     {}},
+    {"$TAG2",
+     [](const MailContext& c) {
+       return std::optional<Text>(
+           Text(weekdayName(weekdayOf(c.today), Language::German).substr(0, 2)));
+     },
+     {}},
+    {"$TAG",
+     [](const MailContext& c) {
+       return std::optional<Text>(Text(weekdayName(weekdayOf(c.today), Language::German)));
+     },
+     {}},
+    {"$ANLASS", [](const MailContext& c) { return std::optional<Text>(c.occasion); }, {}},
+    {"$ALIAS", [](const MailContext& c) { return std::optional<Text>(c.alias); }, {}},
+    {"$ADRESSE", [](const MailContext& c) { return std::optional<Text>(c.address); }, {}},
+    {"$VERSION", [](const MailContext&) { return std::optional<Text>(PROGRAM_TITLE); }, {}},
+    {"$STERNZEICHEN",
+     [](const MailContext& c) {
+       return std::optional<Text>(Text(zodiacName(zodiacSign(c.origin), Language::German)));
+     },
+     {}},
+    {"$ZODIAC",
+     [](const MailContext& c) {
+       return std::optional<Text>(Text(zodiacName(zodiacSign(c.origin), Language::English)));
+     },
+     {}},
+};
 
 void warnAboutInclude(const Text& line) {
   writeLine(INCLUDE_WARNING + line);
@@ -250,7 +248,7 @@ Text expandTemplateLine(Text line, const MailContext& context, TextList& body) {
   const DollarMacroDates dates{context.origin, context.next, context.today};
   while (expandDollarMacro(line, dates)) {
   }
-  for (const VariableStep& step : variableSteps()) {
+  for (const VariableStep& step : VARIABLE_STEPS) {
     if (line.find(step.name) == Text::npos) {
       continue;
     }

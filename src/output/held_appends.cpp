@@ -36,9 +36,17 @@ struct Held {
   }
 };
 
-Held held;
+// Made once and never destroyed: a static with a destructor would add an
+// exit handler, and where the allocator keeps those can put a free at the
+// exit next to the freed tables, whose merging then costs more than this
+// whole file saves.
+Held& heldState() {
+  static Held* const state = new Held();
+  return *state;
+}
 
 std::uint32_t pathIndex(std::string_view path, std::uint32_t& last) {
+  Held& held = heldState();
   if (last < held.paths.size() && held.paths[last] == path) {
     return last;
   }
@@ -54,6 +62,7 @@ std::uint32_t pathIndex(std::string_view path, std::uint32_t& last) {
 }
 
 void hold(bool log, std::string_view path, std::string_view bytes) {
+  Held& held = heldState();
   std::string& store = log ? held.logBytes : held.mailBytes;
   const std::uint32_t index = pathIndex(path, log ? held.lastLogPath : held.lastMailPath);
   held.steps.push_back(HeldStep{log, index, store.size(), bytes.size()});
@@ -71,6 +80,7 @@ std::string_view bytesOf(const Held& batch, const HeldStep& step) {
 }  // namespace
 
 HeldAppends::HeldAppends() {
+  Held& held = heldState();
   held.clear();
   held.holding = true;
 }
@@ -79,11 +89,11 @@ HeldAppends::~HeldAppends() {
   // The memory goes back now, while the heap is small, rather than at the
   // exit behind the freed tables.
   Held gone;
-  std::swap(gone, held);
+  std::swap(gone, heldState());
 }
 
 void appendMailBytes(std::string_view path, std::string_view bytes) {
-  if (held.holding) {
+  if (heldState().holding) {
     hold(false, path, bytes);
   } else {
     platform::appendFileBytes(path, bytes);
@@ -91,7 +101,7 @@ void appendMailBytes(std::string_view path, std::string_view bytes) {
 }
 
 void appendLogBytes(std::string_view path, std::string_view bytes) {
-  if (held.holding) {
+  if (heldState().holding) {
     hold(true, path, bytes);
   } else {
     platform::appendFileBytes(path, bytes);
@@ -99,6 +109,7 @@ void appendLogBytes(std::string_view path, std::string_view bytes) {
 }
 
 void writeHeldAppends() {
+  Held& held = heldState();
   if (held.steps.empty()) {
     return;
   }
