@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <utility>
@@ -532,9 +533,67 @@ bool appendAllOrNothing(const std::vector<AppendPiece>& pieces) {
   return joint.writeAndClose();
 }
 
+namespace {
+
+// What a look through a text file finds: whether it is there, holds a
+// Ctrl-Z, and ends in the middle of a line.
+struct TextFileEnd {
+  bool found = false;
+  bool ctrlZ = false;
+  bool unfinished = false;
+};
+
+// Reads the file piece by piece, without keeping it; stops at the first
+// Ctrl-Z. Stops with exit code 100 when it cannot be read.
+TextFileEnd lookAtTextFileEnd(std::string_view path) {
+  TextFileEnd end;
+  const std::optional<int> fd = openForReading(path);
+  if (!fd) {
+    return end;
+  }
+  end.found = true;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(*fd, buffer, sizeof buffer);
+    if (n > 0) {
+      const auto size = static_cast<std::size_t>(n);
+      if (std::memchr(buffer, '\x1A', size) != nullptr) {
+        end.ctrlZ = true;
+        break;
+      }
+      end.unfinished = buffer[size - 1] != '\n';
+      continue;
+    }
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      ::close(*fd);
+      readFailure(path);
+    }
+    break;
+  }
+  ::close(*fd);
+  return end;
+}
+
+}  // namespace
+
 void appendTextLine(std::string_view path, std::string_view line, std::string_view workPath,
                     std::string_view backupPath) {
   std::string addition = std::string(line) + "\r\n";
+  // Most files hold no Ctrl-Z: for them a look through the file, which
+  // keeps none of it, tells all that the append needs.
+  if (memoryFile(path) == nullptr) {
+    const TextFileEnd end = lookAtTextFileEnd(path);
+    if (!end.ctrlZ) {
+      if (end.unfinished) {
+        addition.insert(0, "\r\n");
+      }
+      appendFileBytes(path, addition);
+      return;
+    }
+  }
   std::string old;
   if (readFileBytes(path, old) == ReadStatus::Ok) {
     const std::size_t fileEnd = old.find('\x1A');

@@ -457,3 +457,38 @@ TEST(AppendAllOrNothing, AFailureTakesEverythingBackWithoutAMessage) {
 
 }  // namespace
 }  // namespace jubilot::platform
+
+namespace jubilot::platform {
+namespace {
+
+// Files larger than one piece of the look through the file: the line end
+// and the Ctrl-Z are found wherever they lie.
+TEST(AppendTextLine, FindsTheLastLineEndAndACtrlZAnywhereInALargeFile) {
+  using jubilot::testing::ScopedTempDir;
+  const std::string full(65534, 'a');  // with CR LF exactly one piece
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"a line end at the end of the first piece", full + "\r\n", full + "\r\nneu\r\n"},
+      {"no line end after a full first piece", full + "ab", full + "ab\r\nneu\r\n"},
+      {"no line end in the second piece", full + "\r\nb", full + "\r\nb\r\nneu\r\n"},
+      {"a Ctrl-Z in the second piece",
+       full + "\r\nb\r\n\x1A"
+              "c\r\n",
+       full + "\r\nb\r\nneu\r\n"},
+      {"a Ctrl-Z after an unfinished line", full + "\r\nb\x1A", full + "\r\nb\r\nneu\r\n"},
+  };
+  for (const Case& c : cases) {
+    ScopedTempDir dir;
+    dir.write("F.TXT", c.before);
+    appendTextLine(dir.file("F.TXT"), "neu", dir.file("WORK.$$$"), dir.file("F.BAK"));
+    EXPECT_EQ(dir.read("F.TXT"), c.after) << c.name;
+    EXPECT_FALSE(dir.exists("WORK.$$$")) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace jubilot::platform
