@@ -191,17 +191,17 @@ std::string_view trimmedField(std::string_view text) {
   return trimmedView(text.substr(begin));
 }
 
-// The line `index` of the source as the line reader takes it: its first
-// 255 bytes, trimmed at both ends.
+// A line as the line reader takes it: its first 255 bytes, trimmed at both
+// ends.
+std::string_view takenLine(std::string_view bytes, platform::LineSpan span) {
+  return trimmedView(bytes.substr(span.begin, std::min(span.length, Text::MAX_LENGTH)));
+}
+
 std::string_view sourceLine(const LineSource& source, std::size_t index) {
-  std::string_view line;
   if (source.spans.empty()) {
-    line = source.lines[index].view();
-  } else {
-    const platform::LineSpan span = source.spans[index];
-    line = std::string_view(source.bytes).substr(span.begin, std::min(span.length, Text::MAX_LENGTH));
+    return trimmedView(source.lines[index].view());
   }
-  return trimmedView(line);
+  return takenLine(source.bytes, source.spans[index]);
 }
 
 // The fields of a line that holds a whole record: "name, occasion, date"
@@ -230,6 +230,31 @@ bool splitWholeRecord(std::string_view line, LineFields& fields) {
   fields.name = trimmedField(line.substr(0, first));
   fields.occasion = trimmedField(line.substr(first + 1, second - first - 1));
   fields.date = trimmedField(date);
+  return true;
+}
+
+// Takes a line (as the line reader takes it) that is blank, a comment or a
+// whole record, the record into the table, and counts it; false, with
+// nothing taken, for any other line. When memory runs out, stops with exit
+// code 6 through lineError on `source`, showing the line.
+bool takeSimpleLine(std::string_view line, InsertMode mode, LogTable& table, LineSource& source) {
+  LineFields fields;
+  if (!line.empty() && line.front() != '#') {
+    if (!splitWholeRecord(line, fields)) {
+      return false;
+    }
+    try {
+      Text occasion(fields.occasion);
+      upperCase(occasion);
+      const DateValue date = parseDate(fields.date, settings.today);
+      insertLogEntry(table, newLogEntry(fields.name, occasion, date), mode);
+    } catch (const std::bad_alloc&) {
+      ++runState.lineNumber;
+      runState.lastLineText = Text(line);
+      lineError(source, 6, MEMORY_MESSAGE);
+    }
+  }
+  ++runState.lineNumber;
   return true;
 }
 
@@ -262,18 +287,15 @@ void parseRecord(LineSource& source, const std::string& syntaxError, InsertMode 
                       [&] { insertLogEntry(table, newLogEntry(name, occasion, date), mode); });
 }
 
-// Reads the records of the source. A line that holds a whole record, and
-// every comment and blank line, is taken here straight from the bytes, with
-// the line count kept as the line reader keeps it and the last line taken
-// made a Text only when a message may show it or the reading ends; every
-// other line goes through parseRecord.
-void parseLogSource(LineSource& source, std::string_view path, InsertMode mode, LogTable& table) {
-  dropLogIndex();
-  runState.lineNumber = 0;
-  const std::string syntaxError = concat({"Fehler in ", path, "."});
+// Reads the records of the source from its next line on. Blank lines,
+// comments and lines that hold a whole record are taken straight from the
+// source, with the line count kept as the line reader keeps it and the
+// last line taken made a Text only when a message may show it or the
+// reading ends; every other line goes through parseRecord.
+void parseLogFrom(LineSource& source, const std::string& syntaxError, InsertMode mode,
+                  LogTable& table) {
   const std::size_t count = source.spans.empty() ? source.lines.size() : source.spans.size();
-  // The last line taken here since the line reader last kept one; npos
-  // when none.
+  // The last line taken here since the line reader last kept one.
   std::size_t lastTaken = std::string_view::npos;
   const auto keepLastLine = [&] {
     if (lastTaken != std::string_view::npos) {
@@ -281,33 +303,26 @@ void parseLogSource(LineSource& source, std::string_view path, InsertMode mode, 
       lastTaken = std::string_view::npos;
     }
   };
-  LineFields fields;
   while (source.next < count) {
-    const std::string_view line = sourceLine(source, source.next);
-    if (line.empty() || line.front() == '#') {
+    if (takeSimpleLine(sourceLine(source, source.next), mode, table, source)) {
       lastTaken = source.next++;
-      ++runState.lineNumber;
       continue;
     }
-    if (!splitWholeRecord(line, fields)) {
-      keepLastLine();
-      parseRecord(source, syntaxError, mode, table);
-      continue;
-    }
-    lastTaken = source.next++;
-    ++runState.lineNumber;
-    Text occasion(fields.occasion);
-    upperCase(occasion);
-    const DateValue date = parseDate(fields.date, settings.today);
-    try {
-      insertLogEntry(table, newLogEntry(fields.name, occasion, date), mode);
-    } catch (const std::bad_alloc&) {
-      keepLastLine();
-      lineError(source, 6, MEMORY_MESSAGE);
-    }
+    keepLastLine();
+    parseRecord(source, syntaxError, mode, table);
   }
   keepLastLine();
   closeLines(source);
+}
+
+std::string syntaxErrorOf(std::string_view path) {
+  return concat({"Fehler in ", path, "."});
+}
+
+void parseLogSource(LineSource& source, std::string_view path, InsertMode mode, LogTable& table) {
+  dropLogIndex();
+  runState.lineNumber = 0;
+  parseLogFrom(source, syntaxErrorOf(path), mode, table);
 }
 
 }  // namespace
@@ -321,11 +336,40 @@ void parseLogLines(std::vector<Text> lines, std::string_view path, InsertMode mo
 bool readLog(InsertMode mode) {
   runState.lineNumber = 0;
   const Text path = logPath();
-  LineSource source;
-  if (openLineSpans(path, source) == platform::ReadStatus::NotFound) {
+  std::string bytes;
+  if (platform::readTextBytes(path, bytes) == platform::ReadStatus::NotFound) {
     return false;
   }
-  parseLogSource(source, path, mode, logEntries);
+  dropLogIndex();
+  // The lines are taken one by one from the bytes, with no table of them,
+  // as long as each is simple; the first that is not hands the rest of the
+  // file to parseLogFrom as a source of its own.
+  LineSource none;
+  std::string_view lastTaken;
+  bool taken = false;
+  platform::LineSpan span{};
+  for (std::size_t pos = 0; platform::nextTextLine(bytes, pos, span);) {
+    const std::string_view line = takenLine(bytes, span);
+    if (takeSimpleLine(line, mode, logEntries, none)) {
+      lastTaken = line;
+      taken = true;
+      continue;
+    }
+    if (taken) {
+      runState.lastLineText = Text(lastTaken);
+    }
+    LineSource rest;
+    rest.spans.push_back(span);
+    for (platform::LineSpan next{}; platform::nextTextLine(bytes, pos, next);) {
+      rest.spans.push_back(next);
+    }
+    rest.bytes = std::move(bytes);
+    parseLogFrom(rest, syntaxErrorOf(path), mode, logEntries);
+    return true;
+  }
+  if (taken) {
+    runState.lastLineText = Text(lastTaken);
+  }
   return true;
 }
 

@@ -249,9 +249,7 @@ ReadStatus readFileBytes(std::string_view path, std::string& bytes) {
   return ReadStatus::Ok;
 }
 
-ReadStatus readTextLineSpans(std::string_view path, std::string& bytes,
-                             std::vector<LineSpan>& spans) {
-  spans.clear();
+ReadStatus readTextBytes(std::string_view path, std::string& bytes) {
   if (readFileBytes(path, bytes) == ReadStatus::NotFound) {
     return ReadStatus::NotFound;
   }
@@ -263,19 +261,37 @@ ReadStatus readTextLineSpans(std::string_view path, std::string& bytes,
   if (!bytes.empty() && bytes.back() == '\r') {
     bytes.pop_back();
   }
+  return ReadStatus::Ok;
+}
+
+bool nextTextLine(std::string_view bytes, std::size_t& pos, LineSpan& line) {
+  if (pos >= bytes.size()) {
+    return false;
+  }
+  std::size_t end = bytes.find('\n', pos);
+  std::size_t next = end + 1;
+  if (end == std::string_view::npos) {
+    end = bytes.size();
+    next = end;
+  } else if (end > pos && bytes[end - 1] == '\r') {
+    --end;
+  }
+  line = LineSpan{pos, end - pos};
+  pos = next;
+  return true;
+}
+
+ReadStatus readTextLineSpans(std::string_view path, std::string& bytes,
+                             std::vector<LineSpan>& spans) {
+  spans.clear();
+  if (readTextBytes(path, bytes) == ReadStatus::NotFound) {
+    return ReadStatus::NotFound;
+  }
   spans.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    std::size_t end = bytes.find('\n', pos);
-    std::size_t next = end + 1;
-    if (end == std::string::npos) {
-      end = bytes.size();
-      next = end;
-    } else if (end > pos && bytes[end - 1] == '\r') {
-      --end;
-    }
-    spans.push_back(LineSpan{pos, end - pos});
-    pos = next;
+  LineSpan line{};
+  while (nextTextLine(bytes, pos, line)) {
+    spans.push_back(line);
   }
   return ReadStatus::Ok;
 }

@@ -53,6 +53,16 @@ ReadStatus readTextLineSpans(std::string_view path, std::string& bytes,
 // Replaces `bytes` with the whole content of the file.
 ReadStatus readFileBytes(std::string_view path, std::string& bytes);
 
+// The text of a file in one piece, for a reader that takes its lines one
+// at a time with nextTextLine and needs no table of them: `bytes` holds the
+// file up to a Ctrl-Z, without a CR at its very end (which ends the last
+// line, as a CR LF would).
+ReadStatus readTextBytes(std::string_view path, std::string& bytes);
+// The line of such bytes that begins at `pos`, without its line end, as
+// readTextLineSpans finds it; `pos` moves on to the next line. False, with
+// nothing changed, at the end of the bytes.
+bool nextTextLine(std::string_view bytes, std::size_t& pos, LineSpan& line);
+
 // Writes the lines, each followed by CR LF, creating (or emptying) the file
 // or appending to it.
 void writeTextLines(std::string_view path, const std::vector<Text>& lines, WriteMode mode);
