@@ -1,5 +1,7 @@
 #include "compose/template.h"
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,23 @@ constexpr VariableStep VARIABLE_STEPS[] = {
      {}},
 };
 
+static_assert(std::size(VARIABLE_STEPS) <= 32, "one bit a step");
+
+// The steps whose names occur in the line, one bit each (step i as bit i),
+// found in one pass over the line's "$" signs.
+std::uint32_t stepsInLine(std::string_view line) {
+  std::uint32_t found = 0;
+  for (std::size_t at = line.find('$'); at != std::string_view::npos; at = line.find('$', at + 1)) {
+    const std::string_view from = line.substr(at);
+    for (std::size_t i = 0; i < std::size(VARIABLE_STEPS); ++i) {
+      if (from.starts_with(VARIABLE_STEPS[i].name)) {
+        found |= std::uint32_t{1} << i;
+      }
+    }
+  }
+  return found;
+}
+
 void warnAboutInclude(const Text& line) {
   writeLine(INCLUDE_WARNING + line);
   writeLine();
@@ -248,12 +267,17 @@ Text expandTemplateLine(Text line, const MailContext& context, TextList& body) {
   const DollarMacroDates dates{context.origin, context.next, context.today};
   while (expandDollarMacro(line, dates)) {
   }
-  for (const VariableStep& step : VARIABLE_STEPS) {
-    if (line.find(step.name) == Text::npos) {
+  // Which names the line holds is known from one pass, and looked at again
+  // only after a step changed the line.
+  std::uint32_t present = stepsInLine(line.view());
+  for (std::size_t i = 0; i < std::size(VARIABLE_STEPS) && (present >> i) != 0; ++i) {
+    if ((present & (std::uint32_t{1} << i)) == 0) {
       continue;
     }
+    const VariableStep& step = VARIABLE_STEPS[i];
     const std::optional<Text> value = step.value(context);
     replaceName(line, step.name, value ? value->view() : std::string_view(), step.dropAfter);
+    present = stepsInLine(line.view());
   }
   if (const std::optional<BannerPrefix> prefix = bannerPrefixOf(line)) {
     return renderBanner(line.view().substr(prefix->length), prefix->style, body);

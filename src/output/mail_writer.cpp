@@ -106,6 +106,9 @@ std::string zconnectMailBytes(const TextList& body, const ZConnectMail& mail, st
   const bool toPerson = mail.recipient.find('@') != std::string_view::npos;
 
   std::string out;
+  // The header lines and their values, then the body: one allocation.
+  out.reserve(256 + mail.recipient.size() + 2 * mail.sender.size() + mail.subject.size() +
+              mail.route.size() + mail.fidoTo.size() + length);
   addLine(out, "EMP: ", mail.recipient);
   addLine(out, "ABS: ", mail.sender);
   addLine(out, "BET: ", mail.subject);
