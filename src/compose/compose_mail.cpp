@@ -9,6 +9,7 @@
 #include "fido/ftn_address.h"
 #include "fido/ftn_check.h"
 #include "fido/nodelist_config.h"
+#include "output/held_appends.h"
 #include "output/log_file.h"
 #include "output/mail_writer.h"
 #include "output/server_boxes.h"
@@ -33,6 +34,8 @@ constexpr char REMIND_MARK = '*';
 // nodelist is open for this one check. A missing index ends the run with
 // exit code 17.
 FtnCheckResult checkRecipient(std::string_view address) {
+  // The check may ask, warn or stop the run: what is held goes first.
+  writeHeldAppends();
   const OpenedNodelist opened(settings.xpPath);
   return checkFtnAddress(address);
 }
@@ -62,6 +65,7 @@ const Occasion& findOccasion(std::string_view occasion) {
       return candidate;
     }
   }
+  writeHeldAppends();
   fatalError(12, "Fehler: Anlass " + Text(occasion) + " nicht in CFG vorhanden.");
 }
 
@@ -201,6 +205,7 @@ void composeMail(const DateEntry& entry, std::string_view address, std::string_v
     }
   }
   if (check.flags != 0 || mismatch) {
+    writeHeldAppends();
     writeLine();
     writeLine(address);
     if (mismatch) {

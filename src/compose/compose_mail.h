@@ -9,7 +9,9 @@
 // passed over silently while the check still fails.
 //
 // The log line is written once the mail file is, so a mail that could not
-// be written is not logged and goes out on the next run.
+// be written is not logged and goes out on the next run. While appends are
+// held (output/held_appends.h), what is held is written before the nodelist
+// check, a console message or a stop for a missing occasion.
 //
 // Ends the run with exit code 12 and "Fehler: Anlass " + occasion + " nicht
 // in CFG vorhanden." when the CFG file has no such occasion (or one without

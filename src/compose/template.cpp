@@ -1,6 +1,7 @@
 #include "compose/template.h"
 
-#include <functional>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "calendar/name_tables.h"
 #include "compose/banner.h"
 #include "data/tables.h"
+#include "output/held_appends.h"
 #include "output/server_boxes.h"
 #include "output/signature_file.h"
 #include "platform/files.h"
@@ -65,7 +67,7 @@ Text weekdayText(DateValue date, std::size_t length) {
 // of none removes the name together with one of `dropAfter` behind it.
 struct VariableStep {
   std::string_view name;
-  std::function<std::optional<Text>(const MailContext&)> value;
+  std::optional<Text> (*value)(const MailContext&);
   std::string_view dropAfter;
 };
 
@@ -76,100 +78,116 @@ std::optional<Text> yearsText(const MailContext& c) {
   return Text(std::to_string(c.dayCount / 365));
 }
 
-const std::vector<VariableStep>& variableSteps() {
-  static const std::vector<VariableStep> steps = {
-      {"$ALTER", yearsText, " ."},
-      {"$JAHRE", yearsText, " ."},
-      {"$TAGE",
-       [](const MailContext& c) -> std::optional<Text> {
-         if (c.dayCount == -1) {
-           return std::nullopt;
-         }
-         return Text(std::to_string(c.dayCount));
-       },
-       " "},
-      {"$VNAME", [](const MailContext& c) { return std::optional<Text>(c.firstName); }, {}},
-      {"$VORNAME", [](const MailContext& c) { return std::optional<Text>(c.firstName); }, {}},
-      {"$PSEUDO", [](const MailContext& c) { return std::optional<Text>(c.firstName); }, {}},
-      {"$DATUM",
-       [](const MailContext& c) {
-         return std::optional<Text>(formatDate(c.today, DateStyle::German));
-       },
-       {}},
-      {"$DATE",
-       [](const MailContext& c) {
-         return std::optional<Text>(formatDate(c.today, DateStyle::English));
-       },
-       {}},
-      {"$UHRZEIT",
-       [](const MailContext& c) {
-         return std::optional<Text>(formatTime(c.hour, c.minute, c.second));
-       },
-       {}},
-      {"$TERMIN",
-       [](const MailContext& c) {
-         return std::optional<Text>(formatDate(c.next, DateStyle::German));
-       },
-       {}},
-      {"$EXPDATE",
-       [](const MailContext& c) {
-         return std::optional<Text>(formatDate(c.next, DateStyle::English));
-       },
-       {}},
-      {"$GEBOREN",
-       [](const MailContext& c) {
-         return std::optional<Text>(formatDate(c.origin, DateStyle::German));
-       },
-       {}},
-      {"$BEZUGSDATUM",
-       [](const MailContext& c) {
-         return std::optional<Text>(formatDate(c.origin, DateStyle::German));
-       },
-       {}},
-      {"$REFDATE",
-       [](const MailContext& c) {
-         return std::optional<Text>(formatDate(c.origin, DateStyle::English));
-       },
-       {}},
-      {"$TAG2TERMIN",
-       [](const MailContext& c) { return std::optional<Text>(weekdayText(c.next, 2)); },
-       {}},
-      {"$TAG2BEZUG",
-       [](const MailContext& c) { return std::optional<Text>(weekdayText(c.origin, 2)); },
-       {}},
-      {"$TAGTERMIN",
-       [](const MailContext& c) { return std::optional<Text>(weekdayText(c.next, 10)); },
-       {}},
-      {"$TAGBEZUG",
-       [](const MailContext& c) { return std::optional<Text>(weekdayText(c.origin, 10)); },
-       {}},
-      {"$TAG2",
-       [](const MailContext& c) {
-         return std::optional<Text>(
-             Text(weekdayName(weekdayOf(c.today), Language::German).substr(0, 2)));
-       },
-       {}},
-      {"$TAG",
-       [](const MailContext& c) {
-         return std::optional<Text>(Text(weekdayName(weekdayOf(c.today), Language::German)));
-       },
-       {}},
-      {"$ANLASS", [](const MailContext& c) { return std::optional<Text>(c.occasion); }, {}},
-      {"$ALIAS", [](const MailContext& c) { return std::optional<Text>(c.alias); }, {}},
-      {"$ADRESSE", [](const MailContext& c) { return std::optional<Text>(c.address); }, {}},
-      {"$VERSION", [](const MailContext&) { return std::optional<Text>(PROGRAM_TITLE); }, {}},
-      {"$STERNZEICHEN",
-       [](const MailContext& c) {
-         return std::optional<Text>(Text(zodiacName(zodiacSign(c.origin), Language::German)));
-       },
-       {}},
-      {"$ZODIAC",
-       [](const MailContext& c) {
-         return std::optional<Text>(Text(zodiacName(zodiacSign(c.origin), Language::English)));
-       },
-       {}},
-  };
-  return steps;
+// A constant table of plain functions: nothing to build at the first mail,
+// nothing to tear down at the exit.
+constexpr VariableStep VARIABLE_STEPS[] = {
+    {"$ALTER", yearsText, " ."},
+    {"$JAHRE", yearsText, " ."},
+    {"$TAGE",
+     [](const MailContext& c) -> std::optional<Text> {
+       if (c.dayCount == -1) {
+         return std::nullopt;
+       }
+       return Text(std::to_string(c.dayCount));
+     },
+     " "},
+    {"$VNAME", [](const MailContext& c) { return std::optional<Text>(c.firstName); }, {}},
+    {"$VORNAME", [](const MailContext& c) { return std::optional<Text>(c.firstName); }, {}},
+    {"$PSEUDO", [](const MailContext& c) { return std::optional<Text>(c.firstName); }, {}},
+    {"$DATUM",
+     [](const MailContext& c) {
+       return std::optional<Text>(formatDate(c.today, DateStyle::German));
+     },
+     {}},
+    {"$DATE",
+     [](const MailContext& c) {
+       return std::optional<Text>(formatDate(c.today, DateStyle::English));
+     },
+     {}},
+    {"$UHRZEIT",
+     [](const MailContext& c) {
+       return std::optional<Text>(formatTime(c.hour, c.minute, c.second));
+     },
+     {}},
+    {"$TERMIN",
+     [](const MailContext& c) {
+       return std::optional<Text>(formatDate(c.next, DateStyle::German));
+     },
+     {}},
+    {"$EXPDATE",
+     [](const MailContext& c) {
+       return std::optional<Text>(formatDate(c.next, DateStyle::English));
+     },
+     {}},
+    {"$GEBOREN",
+     [](const MailContext& c) {
+       return std::optional<Text>(formatDate(c.origin, DateStyle::German));
+     },
+     {}},
+    {"$BEZUGSDATUM",
+     [](const MailContext& c) {
+       return std::optional<Text>(formatDate(c.origin, DateStyle::German));
+     },
+     {}},
+    {"$REFDATE",
+     [](const MailContext& c) {
+       return std::optional<Text>(formatDate(c.origin, DateStyle::English));
+     },
+     {}},
+    {"$TAG2TERMIN",
+     [](const MailContext& c) { return std::optional<Text>(weekdayText(c.next, 2)); },
+     {}},
+    {"$TAG2BEZUG",
+     [](const MailContext& c) { return std::optional<Text>(weekdayText(c.origin, 2)); },
+     {}},
+    {"$TAGTERMIN",
+     [](const MailContext& c) { return std::optional<Text>(weekdayText(c.next, 10)); },
+     {}},
+    {"$TAGBEZUG",
+     [](const MailContext& c) { return std::optional<Text>(weekdayText(c.origin, 10)); },
+     {}},
+    {"$TAG2",
+     [](const MailContext& c) {
+       return std::optional<Text>(
+           Text(weekdayName(weekdayOf(c.today), Language::German).substr(0, 2)));
+     },
+     {}},
+    {"$TAG",
+     [](const MailContext& c) {
+       return std::optional<Text>(Text(weekdayName(weekdayOf(c.today), Language::German)));
+     },
+     {}},
+    {"$ANLASS", [](const MailContext& c) { return std::optional<Text>(c.occasion); }, {}},
+    {"$ALIAS", [](const MailContext& c) { return std::optional<Text>(c.alias); }, {}},
+    {"$ADRESSE", [](const MailContext& c) { return std::optional<Text>(c.address); }, {}},
+    {"$VERSION", [](const MailContext&) { return std::optional<Text>(PROGRAM_TITLE); }, {}},
+    {"$STERNZEICHEN",
+     [](const MailContext& c) {
+       return std::optional<Text>(Text(zodiacName(zodiacSign(c.origin), Language::German)));
+     },
+     {}},
+    {"$ZODIAC",
+     [](const MailContext& c) {
+       return std::optional<Text>(Text(zodiacName(zodiacSign(c.origin), Language::English)));
+     },
+     {}},
+};
+
+static_assert(std::size(VARIABLE_STEPS) <= 32, "one bit a step");
+
+// The steps whose names occur in the line, one bit each (step i as bit i),
+// found in one pass over the line's "$" signs.
+std::uint32_t stepsInLine(std::string_view line) {
+  std::uint32_t found = 0;
+  for (std::size_t at = line.find('$'); at != std::string_view::npos; at = line.find('$', at + 1)) {
+    const std::string_view from = line.substr(at);
+    for (std::size_t i = 0; i < std::size(VARIABLE_STEPS); ++i) {
+      if (from.starts_with(VARIABLE_STEPS[i].name)) {
+        found |= std::uint32_t{1} << i;
+      }
+    }
+  }
+  return found;
 }
 
 void warnAboutInclude(const Text& line) {
@@ -249,12 +267,17 @@ Text expandTemplateLine(Text line, const MailContext& context, TextList& body) {
   const DollarMacroDates dates{context.origin, context.next, context.today};
   while (expandDollarMacro(line, dates)) {
   }
-  for (const VariableStep& step : variableSteps()) {
-    if (line.find(step.name) == Text::npos) {
+  // Which names the line holds is known from one pass, and looked at again
+  // only after a step changed the line.
+  std::uint32_t present = stepsInLine(line.view());
+  for (std::size_t i = 0; i < std::size(VARIABLE_STEPS) && (present >> i) != 0; ++i) {
+    if ((present & (std::uint32_t{1} << i)) == 0) {
       continue;
     }
+    const VariableStep& step = VARIABLE_STEPS[i];
     const std::optional<Text> value = step.value(context);
     replaceName(line, step.name, value ? value->view() : std::string_view(), step.dropAfter);
+    present = stepsInLine(line.view());
   }
   if (const std::optional<BannerPrefix> prefix = bannerPrefixOf(line)) {
     return renderBanner(line.view().substr(prefix->length), prefix->style, body);
@@ -265,6 +288,8 @@ Text expandTemplateLine(Text line, const MailContext& context, TextList& body) {
 void buildMailBody(const TextList& templateLines, const MailContext& context, TextList& body) {
   for (const TextLine& templateLine : templateLines) {
     if (templateLine.text.startsWith(INCLUDE_NAME)) {
+      // An include may warn or stop the run: what is held goes first.
+      writeHeldAppends();
       appendInclude(templateLine.text, context, body);
     } else {
       appendExpanded(templateLine.text, context, body);

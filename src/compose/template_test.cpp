@@ -168,6 +168,29 @@ TEST_F(Template, AValueHoldingItsOwnNameIsInsertedOnce) {
   EXPECT_EQ(expandTemplateLine("$ANLASS", c, body).str(), "$ALIAS und $ALIAS");
 }
 
+// Each step looks at the line as the steps before it left it: a name that a
+// value brings in is replaced by a later step, never by an earlier one, and
+// one that two removals join is found as well.
+TEST_F(Template, EachStepSeesTheLineAsTheStepsBeforeLeftIt) {
+  struct Case {
+    const char* occasion;
+    const char* line;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"$VORNAME und $ALIAS", "$ANLASS!", "$VORNAME und Hansi!"},
+      {"$ALIAS", "$ALIAS $ANLASS $VORNAME", "Hansi Hansi Hans"},
+      {"$ADR", "$ANLASSESSE", "Hans Meier@ZBOX"},
+      {"x", "kein Name: $ $$ $alias $ALIA", "kein Name: $ ?? $alias $ALIA"},
+  };
+  for (const Case& c : cases) {
+    MailContext context = birthday();
+    context.occasion = c.occasion;
+    TextList body;
+    EXPECT_EQ(expandTemplateLine(c.line, context, body).str(), c.expected) << c.line;
+  }
+}
+
 TEST_F(Template, LinesKeep255Bytes) {
   MailContext c = birthday();
   c.address = Text(std::string(200, 'a'));

@@ -83,6 +83,20 @@ std::string_view readDataLineView(LineSource& source) {
   return {};
 }
 
+std::string_view peekTrimmedLine(const LineSource& source) {
+  const std::string_view line =
+      source.streamed ? source.stream.peekLine() : source.lines[source.next].view();
+  return trimmedView(line.substr(0, std::min(line.size(), Text::MAX_LENGTH)));
+}
+
+void passLine(LineSource& source) {
+  if (source.streamed) {
+    source.stream.passLine();
+  } else {
+    ++source.next;
+  }
+}
+
 Text readDataLine(LineSource& source) {
   while (!atEnd(source)) {
     Text line = takeLine(source, trimBlanks);

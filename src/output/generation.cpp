@@ -7,6 +7,7 @@
 #include "calendar/name_tables.h"
 #include "compose/compose_mail.h"
 #include "data/tables.h"
+#include "output/held_appends.h"
 #include "output/log_file.h"
 #include "output/mail_writer.h"
 #include "state/settings.h"
@@ -67,24 +68,37 @@ void runGeneration() {
     appendLineOrStop(reportLines, REPORT_HEADING);
     appendLineOrStop(reportLines, "");
   }
-  for (const ServerRecord& server : servers) {
-    for (const AddressRecord& address : server.addresses) {
-      for (const DateEntry& entry : address.dates) {
-        if (!isDue(entry)) {
-          continue;
-        }
-        const LogResult logged =
-            findLogEntry(address.address, entry.occasion, entry.nextDate, entry.leadDays);
-        if (logged == LogResult::Handled) {
-          continue;
-        }
-        if (address.address.front() == CALENDAR_MARK) {
-          addCalendarRow(entry.occasion, entry.nextDate, address.address);
-        } else {
-          composeMail(entry, address.address, address.alias, server, logged == LogResult::HeldBack);
+  {
+    // The mails and their log lines are written in batches (see
+    // output/held_appends.h); a stop on the way still writes what came
+    // before it, as writing each mail at once would have.
+    const HeldAppends holding;
+    try {
+      for (const ServerRecord& server : servers) {
+        for (const AddressRecord& address : server.addresses) {
+          for (const DateEntry& entry : address.dates) {
+            if (!isDue(entry)) {
+              continue;
+            }
+            const LogResult logged =
+                findLogEntry(address.address, entry.occasion, entry.nextDate, entry.leadDays);
+            if (logged == LogResult::Handled) {
+              continue;
+            }
+            if (address.address.front() == CALENDAR_MARK) {
+              addCalendarRow(entry.occasion, entry.nextDate, address.address);
+            } else {
+              composeMail(entry, address.address, address.alias, server,
+                          logged == LogResult::HeldBack);
+            }
+          }
         }
       }
+    } catch (...) {
+      writeHeldAppends();
+      throw;
     }
+    writeHeldAppends();
   }
   releaseLogIndex();
   const Text count = numberToText(runState.mailCount) + MAILS_MADE;

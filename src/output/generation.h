@@ -11,6 +11,11 @@
 // that stops before (a missing occasion, a full disk) shows them again on
 // the next run instead of losing them.
 //
+// The mails and log lines of the walk are held and written in batches
+// (output/held_appends.h), with the same files in the end as writing each
+// at once; what is held is written before anything else shows, and before
+// the count.
+//
 // Failures are those of composeMail and the mail writer: exit codes 6, 12,
 // 100 and 101.
 #pragma once

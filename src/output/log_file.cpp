@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include "calendar/date_format.h"
 #include "data/line_reader.h"
 #include "data/tables.h"
+#include "output/held_appends.h"
 #include "platform/files.h"
 #include "state/file_names.h"
 #include "state/settings.h"
@@ -33,21 +35,24 @@ std::string logPath() {
 // The index behind findLogEntry. Every entry of the table stands under its
 // name as given (answering Handled) and, when the name begins with "!",
 // also under the name without it (answering HeldBack). The hits are kept in
-// one array ordered by the hash of name and occasion, and within one hash
-// in table order; so the hits a query for one address and occasion can
-// match are those of one run of equal hashes with that name and occasion,
-// in table order, and the first of them whose date is close enough gives
-// the same answer as the walk over the whole table. The names and
-// occasions are views of the texts in `logEntries`, which stay where they
-// are while the version is unchanged.
+// table order, and chained by the hash of name and occasion: each bucket
+// of a power-of-two table heads a chain of the hits whose hashes fall in
+// it, in table order. So the hits a query for one address and occasion can
+// match are those of one chain with that name and occasion, in table
+// order, and the first of them whose date is close enough gives the same
+// answer as the walk over the whole table. The names and occasions are
+// views of the texts in `logEntries`, which stay where they are while the
+// version is unchanged.
 struct LogHit {
   std::size_t hash;
-  std::uint32_t order;  // position of the hit in table order
   DateValue date;
   LogResult result;
+  std::uint32_t next;  // the next hit of the chain, NO_HIT at its end
   std::string_view name;
   std::string_view occasion;
 };
+
+constexpr std::uint32_t NO_HIT = UINT32_MAX;
 
 std::size_t hitHash(std::string_view name, std::string_view occasion) {
   const std::size_t h = std::hash<std::string_view>{}(name);
@@ -59,6 +64,7 @@ struct LogIndex {
   bool built = false;
   std::uint64_t version = 0;
   std::vector<LogHit> hits;
+  std::vector<std::uint32_t> chains;  // the first hit of each bucket, NO_HIT for none
 };
 
 LogIndex logIndex;
@@ -66,6 +72,11 @@ LogIndex logIndex;
 void dropLogIndex() {
   logIndex.built = false;
   logIndex.hits.clear();
+  logIndex.chains.clear();
+}
+
+std::size_t bucketOf(std::size_t hash) {
+  return hash & (logIndex.chains.size() - 1);
 }
 
 // Builds the index of `logEntries`; false (and no index) when memory runs
@@ -74,21 +85,32 @@ bool buildLogIndex() {
   dropLogIndex();
   try {
     std::vector<LogHit>& hits = logIndex.hits;
+    hits.reserve(logEntries.size());
     for (const LogEntry& entry : logEntries) {
       const std::string_view name = entry.name.view();
       const std::string_view occasion = entry.occasion.view();
-      const auto order = static_cast<std::uint32_t>(hits.size());
       hits.push_back(
-          LogHit{hitHash(name, occasion), order, entry.date, LogResult::Handled, name, occasion});
+          LogHit{hitHash(name, occasion), entry.date, LogResult::Handled, NO_HIT, name, occasion});
       if (!name.empty() && name.front() == HELD_BACK_MARK) {
         const std::string_view held = name.substr(1);
-        hits.push_back(LogHit{hitHash(held, occasion), order + 1, entry.date, LogResult::HeldBack,
+        hits.push_back(LogHit{hitHash(held, occasion), entry.date, LogResult::HeldBack, NO_HIT,
                               held, occasion});
       }
     }
-    std::sort(hits.begin(), hits.end(), [](const LogHit& a, const LogHit& b) {
-      return a.hash != b.hash ? a.hash < b.hash : a.order < b.order;
-    });
+    if (hits.size() >= NO_HIT) {
+      throw std::bad_alloc();  // more than a chain index can name: walk instead
+    }
+    std::size_t buckets = 1;
+    while (buckets < hits.size()) {
+      buckets *= 2;
+    }
+    logIndex.chains.assign(buckets, NO_HIT);
+    // Linked from the back, so that each chain runs in table order.
+    for (std::size_t i = hits.size(); i-- > 0;) {
+      std::uint32_t& head = logIndex.chains[bucketOf(hits[i].hash)];
+      hits[i].next = head;
+      head = static_cast<std::uint32_t>(i);
+    }
     logIndex.version = logEntriesVersion;
     logIndex.built = true;
   } catch (const std::bad_alloc&) {
@@ -154,36 +176,143 @@ std::string cutContent(const std::vector<Text>& oldLines, std::size_t& removed) 
 
 namespace {
 
+// trimmedView for the fields of a log line, whose date stands behind a run
+// of blanks up to column 65: whole words of eight blanks are passed over at
+// a time. Gives what trimmedView gives.
+std::string_view trimmedField(std::string_view text) {
+  constexpr std::uint64_t EIGHT_BLANKS = 0x2020202020202020u;
+  std::size_t begin = 0;
+  for (std::uint64_t word = 0; text.size() - begin >= sizeof word; begin += sizeof word) {
+    std::memcpy(&word, text.data() + begin, sizeof word);
+    if (word != EIGHT_BLANKS) {
+      break;
+    }
+  }
+  return trimmedView(text.substr(begin));
+}
+
+// The fields of a line that holds a whole record: "name, occasion, date"
+// with something after each comma and no "#" after the second. Such a line
+// splits as the field reader would split it; any other significant line
+// (a record that goes on over the next line, or an error) is left to it.
+struct LineFields {
+  std::string_view name;
+  std::string_view occasion;
+  std::string_view date;
+};
+
+bool splitWholeRecord(std::string_view line, LineFields& fields) {
+  const std::size_t first = line.find(',');
+  if (first == std::string_view::npos || first + 1 == line.size()) {
+    return false;
+  }
+  const std::size_t second = line.find(',', first + 1);
+  if (second == std::string_view::npos || second + 1 == line.size()) {
+    return false;
+  }
+  const std::string_view date = line.substr(second + 1);
+  if (date.find('#') != std::string_view::npos) {
+    return false;
+  }
+  fields.name = trimmedField(line.substr(0, first));
+  fields.occasion = trimmedField(line.substr(first + 1, second - first - 1));
+  fields.date = trimmedField(date);
+  return true;
+}
+
+// Takes a line (as the line reader takes it) that is blank, a comment or a
+// whole record, the record into the table, and counts it; false, with
+// nothing taken, for any other line. When memory runs out, stops with exit
+// code 6 through lineError on `source`, showing the line.
+bool takeSimpleLine(std::string_view line, InsertMode mode, LogTable& table, LineSource& source) {
+  LineFields fields;
+  if (!line.empty() && line.front() != '#') {
+    if (!splitWholeRecord(line, fields)) {
+      return false;
+    }
+    try {
+      Text occasion(fields.occasion);
+      upperCase(occasion);
+      const DateValue date = parseDate(fields.date, settings.today);
+      insertLogEntry(table, newLogEntry(fields.name, occasion, date), mode);
+    } catch (const std::bad_alloc&) {
+      ++runState.lineNumber;
+      runState.lastLineText = Text(line);
+      lineError(source, 6, MEMORY_MESSAGE);
+    }
+  }
+  ++runState.lineNumber;
+  return true;
+}
+
+// One record through the field reader, from the next significant line on,
+// which may go on over later lines; the line reader counts and keeps the
+// lines it takes. Stops with exit code 4 or 6.
+void parseRecord(LineSource& source, const std::string& syntaxError, InsertMode mode,
+                 LogTable& table) {
+  Text rest = readDataLine(source);
+  if (isFinished(source, rest)) {
+    return;
+  }
+  const Text name = nextField(rest, source, ',');
+  if (!rest.startsWith(",")) {
+    lineError(source, 4, syntaxError);
+  }
+  rest.erase(0, 1);
+  Text occasion = nextField(rest, source, ',');
+  upperCase(occasion);
+  if (!rest.startsWith(",")) {
+    lineError(source, 4, syntaxError);
+  }
+  rest.erase(0, 1);
+  const Text dateText = nextField(rest, source, '#');
+  if (!rest.empty()) {
+    lineError(source, 4, syntaxError);
+  }
+  const DateValue date = parseDate(dateText, settings.today);
+  withLineMemoryGuard(source, MEMORY_MESSAGE,
+                      [&] { insertLogEntry(table, newLogEntry(name, occasion, date), mode); });
+}
+
+// Reads the records of the source from its next line on. Blank lines,
+// comments and lines that hold a whole record are taken straight from the
+// source, with the line count kept as the line reader keeps it and the
+// last line taken made a Text only when a message may show it or the
+// reading ends; every other line goes through parseRecord.
+void parseLogFrom(LineSource& source, const std::string& syntaxError, InsertMode mode,
+                  LogTable& table) {
+  // The last line taken here since the line reader last kept one.
+  std::string lastTaken;
+  bool taken = false;
+  const auto keepLastLine = [&] {
+    if (taken) {
+      runState.lastLineText = Text(lastTaken);
+      taken = false;
+    }
+  };
+  while (!atEnd(source)) {
+    const std::string_view line = peekTrimmedLine(source);
+    if (takeSimpleLine(line, mode, table, source)) {
+      lastTaken.assign(line);
+      taken = true;
+      passLine(source);
+      continue;
+    }
+    keepLastLine();
+    parseRecord(source, syntaxError, mode, table);
+  }
+  keepLastLine();
+  closeLines(source);
+}
+
+std::string syntaxErrorOf(std::string_view path) {
+  return concat({"Fehler in ", path, "."});
+}
+
 void parseLogSource(LineSource& source, std::string_view path, InsertMode mode, LogTable& table) {
   dropLogIndex();
   runState.lineNumber = 0;
-  const std::string syntaxError = concat({"Fehler in ", path, "."});
-  // A record starts on the next significant line; comments and blank lines
-  // up to the end of the file are no record, so a log without entries is
-  // an empty table and not a syntax error.
-  Text rest = readDataLine(source);
-  while (!isFinished(source, rest)) {
-    const Text name = nextField(rest, source, ',');
-    if (!rest.startsWith(",")) {
-      lineError(source, 4, syntaxError);
-    }
-    rest.erase(0, 1);
-    Text occasion = nextField(rest, source, ',');
-    upperCase(occasion);
-    if (!rest.startsWith(",")) {
-      lineError(source, 4, syntaxError);
-    }
-    rest.erase(0, 1);
-    const Text dateText = nextField(rest, source, '#');
-    if (!rest.empty()) {
-      lineError(source, 4, syntaxError);
-    }
-    const DateValue date = parseDate(dateText, settings.today);
-    withLineMemoryGuard(source, MEMORY_MESSAGE,
-                        [&] { insertLogEntry(table, newLogEntry(name, occasion, date), mode); });
-    rest = readDataLine(source);
-  }
-  closeLines(source);
+  parseLogFrom(source, syntaxErrorOf(path), mode, table);
 }
 
 }  // namespace
@@ -201,7 +330,8 @@ bool readLog(InsertMode mode) {
   if (openLineStream(path, source) == platform::ReadStatus::NotFound) {
     return false;
   }
-  parseLogSource(source, path, mode, logEntries);
+  dropLogIndex();
+  parseLogFrom(source, syntaxErrorOf(path), mode, logEntries);
   return true;
 }
 
@@ -213,13 +343,13 @@ LogResult findLogEntry(std::string_view address, std::string_view occasion, Date
   }
   const std::string_view occasionWanted = wanted.view();
   const std::size_t hash = hitHash(address, occasionWanted);
-  const auto first = std::partition_point(logIndex.hits.begin(), logIndex.hits.end(),
-                                          [&](const LogHit& hit) { return hit.hash < hash; });
-  for (auto hit = first; hit != logIndex.hits.end() && hit->hash == hash; ++hit) {
-    if (hit->name == address && hit->occasion == occasionWanted &&
-        isRecent(hit->date, nextDate, leadDays)) {
-      return hit->result;
+  for (std::uint32_t at = logIndex.chains[bucketOf(hash)]; at != NO_HIT;) {
+    const LogHit& hit = logIndex.hits[at];
+    if (hit.hash == hash && hit.name == address && hit.occasion == occasionWanted &&
+        isRecent(hit.date, nextDate, leadDays)) {
+      return hit.result;
     }
+    at = hit.next;
   }
   return LogResult::NotHandled;
 }
@@ -227,6 +357,7 @@ LogResult findLogEntry(std::string_view address, std::string_view occasion, Date
 void releaseLogIndex() {
   dropLogIndex();
   logIndex.hits.shrink_to_fit();
+  logIndex.chains.shrink_to_fit();
 }
 
 Text formatLogLine(std::string_view address, std::string_view occasion, DateValue date) {
@@ -243,12 +374,18 @@ void appendLogLine(std::string_view line) {
   // first line of a run is appended; after that the log ends with a line
   // end that this run wrote.
   if (!runState.logEndChecked) {
+    // That look reads the log, so what is held goes first.
+    writeHeldAppends();
     runState.logEndChecked = true;
     platform::appendTextLine(logPath(), line, ownFilePath(WORK_FILE_NAME),
                              ownFilePath(LOG_BACKUP_NAME));
     return;
   }
-  platform::appendFileBytes(logPath(), std::string(line) + std::string(LINE_END));
+  std::string bytes;
+  bytes.reserve(line.size() + LINE_END.size());
+  bytes.append(line);
+  bytes.append(LINE_END);
+  appendLogBytes(logPath(), bytes);
 }
 
 void cutLog() {

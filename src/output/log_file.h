@@ -76,7 +76,9 @@ Text formatLogLine(std::string_view address, std::string_view occasion, DateValu
 // line has no line end gets one first, so the new line stands on its own;
 // a log holding an end-of-file mark (Ctrl-Z), behind which no reader would
 // see the new line, is rewritten without the mark and what follows it,
-// through JUBILTMP.$$$ with the old log kept as JUBILLOG.BAK.
+// through JUBILTMP.$$$ with the old log kept as JUBILLOG.BAK. While appends
+// are held (output/held_appends.h), every line but the first of the run is
+// held with them; the first writes what is held before it looks at the log.
 void appendLogLine(std::string_view line);
 
 // Rewrites the log from `logEntries` (read in file order): its comment

@@ -221,6 +221,114 @@ TEST_F(LogReader, ALogWithoutEntriesReadsAsAnEmptyLog) {
   }
 }
 
+// What the reader leaves behind for the messages of later readers: the
+// count of physical lines and the last one taken, trimmed; and the entries,
+// for files whose lines take every path through the reader.
+TEST_F(LogReader, ReadLogLeavesTheLineCountAndTheLastLineTakenAsTheLineReaderDoes) {
+  const std::string longName(250, 'n');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<Row> rows;
+    std::size_t lineNumber;
+    std::string lastLine;
+  };
+  const Case cases[] = {
+      {"a comment last",
+       "a@b, x, 01.01.2020\r\n  # Ende \r\n",
+       {{"a@b", "X", date(2020, 1, 1)}},
+       2,
+       "# Ende"},
+      {"a blank line last",
+       "a@b, x, 01.01.2020\r\n \t\r\n",
+       {{"a@b", "X", date(2020, 1, 1)}},
+       2,
+       ""},
+      {"an entry last, with blanks and tabs",
+       "# Kopf\n\t a@b ,\tx ,  01.01.2020 \t\n",
+       {{"a@b", "X", date(2020, 1, 1)}},
+       2,
+       "a@b ,\tx ,  01.01.2020"},
+      {"records going on over later lines between plain ones",
+       "a@b, x, 01.01.2020\r\nc@d,\r\n\r\n# z\r\ny, 02.01.2020\r\ne@f, w,\r\n03.01.2020\r\n"
+       "g@h, v, 04.01.2020\r\n",
+       {{"a@b", "X", date(2020, 1, 1)},
+        {"c@d", "Y", date(2020, 1, 2)},
+        {"e@f", "W", date(2020, 1, 3)},
+        {"g@h", "V", date(2020, 1, 4)}},
+       8,
+       "g@h, v, 04.01.2020"},
+      {"an empty name, an empty occasion",
+       ", x, 01.01.2020\r\na@b, , 02.01.2020\r\n",
+       {{"", "X", date(2020, 1, 1)}, {"a@b", "", date(2020, 1, 2)}},
+       2,
+       "a@b, , 02.01.2020"},
+      {"a line cut at 255 bytes goes on over the next",
+       longName + ", x, 01.01.2020\r\n, y, 02.01.2020\r\n",
+       {{longName, "X", date(2020, 1, 2)}},
+       2,
+       ", y, 02.01.2020"},
+      {"a line cut in its date",
+       "a@b, x," + std::string(248, ' ') + "01.01.2020\r\n",
+       {{"a@b", "X", date(NO_YEAR, 0, 15)}},
+       1,
+       "a@b, x,"},
+      {"a lone CR inside a line and one at the end",
+       "a@b, x\ry, 01.01.2020\r",
+       {{"a@b", "X\rY", date(2020, 1, 1)}},
+       1,
+       "a@b, x\ry, 01.01.2020"},
+      {"nothing after a Ctrl-Z",
+       "a@b, x, 01.01.2020\r\n\x1A"
+       "c@d, y, 02.01.2020\r\n",
+       {{"a@b", "X", date(2020, 1, 1)}},
+       1,
+       "a@b, x, 01.01.2020"},
+      {"LF line ends and no final one",
+       "a@b, x, 01.01.2020\nc@d, y, 02.01.2020",
+       {{"a@b", "X", date(2020, 1, 1)}, {"c@d", "Y", date(2020, 1, 2)}},
+       2,
+       "c@d, y, 02.01.2020"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    freeLogEntries();
+    runState.lastLineText = "vorher";
+    dir_.write("JUBILOT.LOG", c.bytes);
+    ASSERT_TRUE(readLog(InsertMode::AtEnd));
+    EXPECT_EQ(rowsOf(logEntries), c.rows);
+    EXPECT_EQ(runState.lineNumber, c.lineNumber);
+    EXPECT_EQ(runState.lastLineText.str(), c.lastLine);
+  }
+}
+
+TEST_F(LogReader, AnErrorAfterManyGoodLinesNamesItsLine) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) {
+    bytes += "a" + std::to_string(i) + "@b, x, 01.01.2020\r\n";
+  }
+  struct Case {
+    const char* what;
+    std::string tail;
+    std::string block;
+  };
+  const Case cases[] = {
+      {"a line without its commas", "\t Hans@box, Hochzeitstag \r\nc@d, y, 02.01.2020\r\n",
+       "Fehler in Zeile 1001:\nHans@box, Hochzeitstag\n\n"},
+      {"a # after the date", "c@d, y, 02.01.2020 #\r\n",
+       "Fehler in Zeile 1001:\nc@d, y, 02.01.2020 #\n\n"},
+      {"a record cut off at the end", "c@d,\r\n# Ende\r\n", "Fehler in Zeile 1002:\n# Ende\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    freeLogEntries();
+    dir_.write("JUBILOT.LOG", bytes + c.tail);
+    ScriptedConsole console;
+    EXPECT_EQ(stopCode([] { readLog(InsertMode::AtFront); }), 4);
+    EXPECT_EQ(console.output(), c.block + "Fehler in " + dir_.path() + "JUBILOT.LOG.\n");
+  }
+}
+
 // ---------------------------------------------------------------- finding
 
 class LogFind : public LogFixture {

@@ -6,6 +6,7 @@
 #include "calendar/calendar.h"
 #include "calendar/date_format.h"
 #include "data/tables.h"
+#include "output/held_appends.h"
 #include "output/server_boxes.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -53,9 +54,8 @@ void appendZConnectMail(const TextList& body, std::string_view fileName, const Z
                         const ServerRecord& server, const TimeOfDay& time) {
   const auto random = static_cast<std::uint8_t>(platform::randomBelow(256));
   const std::uint32_t serial = messageSerial(settings.today, time, random);
-  platform::appendFileBytes(
-      autoexecPath(fileName),
-      zconnectMailBytes(body, mail, server.netType, settings.today, time, serial));
+  appendMailBytes(autoexecPath(fileName),
+                  zconnectMailBytes(body, mail, server.netType, settings.today, time, serial));
 }
 
 }  // namespace
@@ -106,6 +106,9 @@ std::string zconnectMailBytes(const TextList& body, const ZConnectMail& mail, st
   const bool toPerson = mail.recipient.find('@') != std::string_view::npos;
 
   std::string out;
+  // The header lines and their values, then the body: one allocation.
+  out.reserve(256 + mail.recipient.size() + 2 * mail.sender.size() + mail.subject.size() +
+              mail.route.size() + mail.fidoTo.size() + length);
   addLine(out, "EMP: ", mail.recipient);
   addLine(out, "ABS: ", mail.sender);
   addLine(out, "BET: ", mail.subject);
@@ -152,6 +155,8 @@ std::string plainMessageBytes(const TextList& body, std::string_view recipient,
 Text writePlainMessage(const TextList& body, std::string_view fileName, std::string_view recipient,
                        std::string_view subject, const ServerRecord& server) {
   const std::string bytes = plainMessageBytes(body, recipient, subject, server);
+  // The free name is looked for on the disk, so what is held goes first.
+  writeHeldAppends();
   // Only the name is varied; the path is built anew each time, so a long
   // CrossPoint directory never cuts it.
   Text name(fileName);

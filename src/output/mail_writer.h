@@ -12,6 +12,9 @@
 // write fails (a full disk), the file is left as it was before (an append
 // is cut back, a new file removed) and the run stops with exit code 101
 // and "Fehler: Schreibfehler bei " + path. A mail is never half written.
+// While appends are held (output/held_appends.h), ZConnect mails are held
+// with them; a plain message writes what is held first, as its free name is
+// looked for on the disk.
 #pragma once
 
 #include <cstdint>

@@ -4,10 +4,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -357,25 +359,41 @@ void TextFileStream::fill() {
   }
 }
 
-std::string_view TextFileStream::nextLine() {
+std::string_view TextFileStream::peekLine() const {
   const std::string_view rest(window_.data() + pos_, end_ - pos_);
-  const std::size_t newline = rest.find('\n');
-  std::string_view line = rest.substr(0, newline);
-  if (newline == std::string_view::npos) {
-    pos_ = end_;
-  } else {
-    pos_ += newline + 1;
-    if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
+  std::string_view line = rest.substr(0, rest.find('\n'));
+  if (line.size() < rest.size() && !line.empty() && line.back() == '\r') {
+    line.remove_suffix(1);
   }
-  // The line stays where it is until the next call reads on.
-  if (!endOfFile_ && std::memchr(window_.data() + pos_, '\n', end_ - pos_) == nullptr) {
+  return line;
+}
+
+// Moves behind the next line; true when the window must be read on (the
+// line behind is not whole in it), which moves what was read.
+bool TextFileStream::advance() {
+  const void* newline = std::memchr(window_.data() + pos_, '\n', end_ - pos_);
+  pos_ = newline == nullptr ? end_
+                            : static_cast<std::size_t>(static_cast<const char*>(newline) -
+                                                       window_.data()) + 1;
+  return !endOfFile_ && std::memchr(window_.data() + pos_, '\n', end_ - pos_) == nullptr;
+}
+
+std::string_view TextFileStream::nextLine() {
+  std::string_view line = peekLine();
+  if (advance()) {
+    // The line stays where it is until the next call: reading on moves
+    // the window under it, so it is kept aside first.
     lineKept_ = std::string(line);
     line = lineKept_;
     fill();
   }
   return line;
+}
+
+void TextFileStream::passLine() {
+  if (advance()) {
+    fill();
+  }
 }
 
 ReadStatus readTextLines(std::string_view path, std::vector<Text>& lines) {
@@ -426,9 +444,270 @@ void appendFileBytes(std::string_view path, std::string_view bytes) {
   }
 }
 
+namespace {
+
+#ifdef IOV_MAX
+constexpr std::size_t PARTS_PER_WRITE = IOV_MAX;
+#else
+constexpr std::size_t PARTS_PER_WRITE = 16;  // the least any system allows
+#endif
+
+// One file of a joint append: where it is, how long it was, and the parts
+// still to be written to it, in order.
+struct JointFile {
+  std::string real;
+  int fd = -1;
+  off_t oldSize = 0;
+  bool created = false;
+  std::vector<struct iovec> parts;
+};
+
+// Opens the file at `real` for appending; a missing one is created, and
+// `created` tells which of the two it was. -1 when neither works (also
+// for a name that is taken by something that cannot be opened, such as a
+// link to nowhere: appendFileBytes then tells what fails).
+int openForJointAppend(const std::string& real, bool& created) {
+  created = false;
+  for (;;) {
+    int fd = ::open(real.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd >= 0) {
+      return fd;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno != ENOENT) {
+      return -1;
+    }
+    do {
+      fd = ::open(real.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    created = fd >= 0;
+    return fd;
+  }
+}
+
+// Writes the parts in order, as many in one call as the system takes;
+// false when a write fails.
+bool writeParts(int fd, std::vector<struct iovec>& parts) {
+  std::size_t next = 0;
+  while (next < parts.size()) {
+    const std::size_t count = std::min(parts.size() - next, PARTS_PER_WRITE);
+    const ssize_t n = ::writev(fd, &parts[next], static_cast<int>(count));
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return false;
+    }
+    auto done = static_cast<std::size_t>(n);
+    while (done > 0) {
+      struct iovec& part = parts[next];
+      if (done >= part.iov_len) {
+        done -= part.iov_len;
+        ++next;
+      } else {
+        part.iov_base = static_cast<char*>(part.iov_base) + done;
+        part.iov_len -= done;
+        done = 0;
+      }
+    }
+  }
+  return true;
+}
+
+// The files of one joint append. Unless it is told that all went well, it
+// takes everything back when it ends: a created file is removed, any other
+// cut back to its old length.
+class JointAppend {
+ public:
+  JointAppend() = default;
+  JointAppend(const JointAppend&) = delete;
+  JointAppend& operator=(const JointAppend&) = delete;
+  ~JointAppend() {
+    if (!done_) {
+      takeBack();
+    }
+  }
+
+  // The file the piece goes to, opened on its first mention; nullptr when
+  // it cannot be opened.
+  JointFile* fileOf(std::string_view path) {
+    if (lastPath_.data() != nullptr && path == lastPath_) {
+      return &files_[lastFile_];
+    }
+    for (const auto& [name, index] : names_) {
+      if (name == path) {
+        return remember(path, index);
+      }
+    }
+    std::string real = resolvePath(path);
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      if (files_[i].real == real) {
+        names_.emplace_back(path, i);
+        return remember(path, i);
+      }
+    }
+    names_.reserve(names_.size() + 1);
+    // In the list before it is opened, so that what is opened is always
+    // taken back.
+    files_.emplace_back();
+    JointFile& file = files_.back();
+    file.real = std::move(real);
+    file.fd = openForJointAppend(file.real, file.created);
+    if (file.fd < 0) {
+      files_.pop_back();
+      return nullptr;
+    }
+    if (!file.created) {
+      struct stat st {};
+      if (::fstat(file.fd, &st) != 0) {
+        ::close(file.fd);
+        files_.pop_back();
+        return nullptr;
+      }
+      file.oldSize = st.st_size;
+    }
+    names_.emplace_back(path, files_.size() - 1);
+    return remember(path, files_.size() - 1);
+  }
+
+  // Writes every file and closes it; false when anything fails.
+  bool writeAndClose() {
+    for (JointFile& file : files_) {
+      if (!writeParts(file.fd, file.parts)) {
+        return false;
+      }
+    }
+    bool ok = true;
+    for (JointFile& file : files_) {
+      const int fd = file.fd;
+      file.fd = -1;
+      if (::close(fd) != 0) {
+        ok = false;
+      }
+    }
+    done_ = ok;
+    return ok;
+  }
+
+ private:
+  JointFile* remember(std::string_view path, std::size_t index) {
+    lastPath_ = path;
+    lastFile_ = index;
+    return &files_[index];
+  }
+
+  void takeBack() {
+    for (JointFile& file : files_) {
+      if (file.created) {
+        ::unlink(file.real.c_str());
+      } else if (file.fd >= 0) {
+        while (::ftruncate(file.fd, file.oldSize) != 0 && errno == EINTR) {
+        }
+      } else {
+        while (::truncate(file.real.c_str(), file.oldSize) != 0 && errno == EINTR) {
+        }
+      }
+      if (file.fd >= 0) {
+        ::close(file.fd);
+        file.fd = -1;
+      }
+    }
+  }
+
+  std::vector<JointFile> files_;
+  std::vector<std::pair<std::string_view, std::size_t>> names_;
+  std::string_view lastPath_;
+  std::size_t lastFile_ = 0;
+  bool done_ = false;
+};
+
+}  // namespace
+
+bool appendAllOrNothing(const std::vector<AppendPiece>& pieces) {
+  JointAppend joint;
+  for (const AppendPiece& piece : pieces) {
+    JointFile* file = joint.fileOf(piece.path);
+    if (file == nullptr) {
+      return false;
+    }
+    if (piece.bytes.empty()) {
+      continue;
+    }
+    // Pieces that lie one behind the other in memory go out as one part.
+    char* const begin = const_cast<char*>(piece.bytes.data());
+    if (!file->parts.empty() &&
+        static_cast<char*>(file->parts.back().iov_base) + file->parts.back().iov_len == begin) {
+      file->parts.back().iov_len += piece.bytes.size();
+    } else {
+      file->parts.push_back(iovec{begin, piece.bytes.size()});
+    }
+  }
+  return joint.writeAndClose();
+}
+
+namespace {
+
+// What a look through a text file finds: whether it is there, holds a
+// Ctrl-Z, and ends in the middle of a line.
+struct TextFileEnd {
+  bool found = false;
+  bool ctrlZ = false;
+  bool unfinished = false;
+};
+
+// Reads the file piece by piece, without keeping it; stops at the first
+// Ctrl-Z. Stops with exit code 100 when it cannot be read.
+TextFileEnd lookAtTextFileEnd(std::string_view path) {
+  TextFileEnd end;
+  const std::optional<int> fd = openForReading(path);
+  if (!fd) {
+    return end;
+  }
+  end.found = true;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(*fd, buffer, sizeof buffer);
+    if (n > 0) {
+      const auto size = static_cast<std::size_t>(n);
+      if (std::memchr(buffer, '\x1A', size) != nullptr) {
+        end.ctrlZ = true;
+        break;
+      }
+      end.unfinished = buffer[size - 1] != '\n';
+      continue;
+    }
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      ::close(*fd);
+      readFailure(path);
+    }
+    break;
+  }
+  ::close(*fd);
+  return end;
+}
+
+}  // namespace
+
 void appendTextLine(std::string_view path, std::string_view line, std::string_view workPath,
                     std::string_view backupPath) {
   std::string addition = std::string(line) + "\r\n";
+  // Most files hold no Ctrl-Z: for them a look through the file, which
+  // keeps none of it, tells all that the append needs.
+  if (memoryFile(path) == nullptr) {
+    const TextFileEnd end = lookAtTextFileEnd(path);
+    if (!end.ctrlZ) {
+      if (end.unfinished) {
+        addition.insert(0, "\r\n");
+      }
+      appendFileBytes(path, addition);
+      return;
+    }
+  }
   std::string old;
   if (readFileBytes(path, old) == ReadStatus::Ok) {
     const std::size_t fileEnd = old.find('\x1A');

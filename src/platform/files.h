@@ -64,12 +64,17 @@ class TextFileStream {
   bool atEnd() const { return endOfFile_ && pos_ >= end_; }
   // The next line; the stream must not be at its end.
   std::string_view nextLine();
+  // The same line without taking it: valid until the stream moves on.
+  std::string_view peekLine() const;
+  // Takes the next line without giving it (what peekLine showed).
+  void passLine();
   void close();
 
  private:
   // Reads on until the window holds a whole line from pos_ or the file has
   // ended.
   void fill();
+  bool advance();
   void reachEnd();
 
   int fd_ = -1;
@@ -84,6 +89,7 @@ class TextFileStream {
 // Replaces `bytes` with the whole content of the file.
 ReadStatus readFileBytes(std::string_view path, std::string& bytes);
 
+
 // Writes the lines, each followed by CR LF, creating (or emptying) the file
 // or appending to it.
 void writeTextLines(std::string_view path, const std::vector<Text>& lines, WriteMode mode);
@@ -95,6 +101,25 @@ void writeFileBytes(std::string_view path, std::string_view bytes, WriteMode mod
 // the length it had before, so a reader never finds half of what was
 // appended; then the run stops with exit code 101.
 void appendFileBytes(std::string_view path, std::string_view bytes);
+
+// One piece of a joint append: `bytes` go to the end of the file `path`.
+struct AppendPiece {
+  std::string_view path;
+  std::string_view bytes;
+};
+
+// Appends every piece to the end of its file, all of them or none: the
+// pieces of one file follow each other in the order given, and spellings of
+// a path that resolve to the same file are that one file. Paths are
+// resolved and opened in the order in which the pieces first name them (a
+// missing file is created, as appendFileBytes does), and the files are
+// written in that order, each with as few writes as it takes. Gives true
+// when every byte is written and every file closed. When anything fails
+// (an open, a write, a close), every file it touched is cut back to the
+// length it had before, a file it created is removed again, and it gives
+// false without a message, so that the caller can redo the appends one by
+// one with appendFileBytes and report the first that fails.
+bool appendAllOrNothing(const std::vector<AppendPiece>& pieces);
 
 // Appends `line` and CR LF to a text file that the user may have edited,
 // creating the file: when its last line has no line end, one goes first, so

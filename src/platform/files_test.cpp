@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -461,6 +462,118 @@ TEST(ServeFromMemory, ReadersSeeTheBytesUntilItStops) {
   EXPECT_FALSE(fileExists(path));
   ASSERT_EQ(readFileBytes(dir.file("DISK.TXT"), bytes), ReadStatus::Ok);
   EXPECT_EQ(bytes, "disk\r\n");
+}
+
+}  // namespace
+}  // namespace jubilot::platform
+
+namespace jubilot::platform {
+namespace {
+
+using jubilot::testing::FileSizeLimit;
+using jubilot::testing::ScopedTempDir;
+using jubilot::testing::ScriptedConsole;
+
+TEST(AppendAllOrNothing, KeepsTheOrderOfEachFileAcrossItsSpellingsAndCreatesWhatIsMissing) {
+  ScopedTempDir dir;
+  dir.write("Box.ips", "alt\r\n");
+  const std::string box = dir.file("Box.ips");
+  const std::string boxUpper = dir.file("BOX.IPS");
+  const std::string fresh = dir.file("NEU.IPS");
+  // Two pieces that lie one behind the other in memory, and one apart.
+  const std::string joined = "eins\r\nzwei\r\n";
+  const std::vector<AppendPiece> pieces = {
+      {box, std::string_view(joined).substr(0, 6)},
+      {fresh, "neu\r\n"},
+      {boxUpper, std::string_view(joined).substr(6)},
+      {fresh, ""},
+      {box, "drei\r\n"},
+  };
+  EXPECT_TRUE(appendAllOrNothing(pieces));
+  EXPECT_EQ(dir.read("Box.ips"), "alt\r\neins\r\nzwei\r\ndrei\r\n");
+  EXPECT_FALSE(dir.exists("BOX.IPS"));
+  EXPECT_EQ(dir.read("NEU.IPS"), "neu\r\n");
+  EXPECT_TRUE(appendAllOrNothing({}));
+}
+
+TEST(AppendAllOrNothing, AFailureTakesEverythingBackWithoutAMessage) {
+  struct Case {
+    const char* name;
+    std::uint64_t sizeLimit;  // 0: none
+    bool directory;           // a directory stands where the last file should be
+  };
+  const Case cases[] = {
+      {"a directory where the last file should be", 0, true},
+      {"the first file full half-way", 30, false},
+      {"the last file full", 46, false},
+  };
+  const std::string last(30, 'l');
+  for (const Case& c : cases) {
+    ScopedTempDir dir;
+    dir.write("BOX.IPS", "alt\r\n");
+    if (c.directory) {
+      dir.makeDir("LETZT.IPS");
+    } else {
+      dir.write("LETZT.IPS", last);
+    }
+    const std::string big(20, 'x');
+    const std::string box = dir.file("BOX.IPS");
+    const std::string fresh = dir.file("NEU.IPS");
+    const std::string lastFile = dir.file("LETZT.IPS");
+    const std::vector<AppendPiece> pieces = {
+        {box, big}, {fresh, "neu\r\n"}, {box, big}, {lastFile, big}};
+    ScriptedConsole console;
+    bool written = true;
+    {
+      std::optional<FileSizeLimit> limit;
+      if (c.sizeLimit != 0) {
+        limit.emplace(c.sizeLimit);
+      }
+      written = appendAllOrNothing(pieces);
+    }
+    EXPECT_FALSE(written) << c.name;
+    EXPECT_EQ(dir.read("BOX.IPS"), "alt\r\n") << c.name;
+    EXPECT_FALSE(dir.exists("NEU.IPS")) << c.name;
+    if (!c.directory) {
+      EXPECT_EQ(dir.read("LETZT.IPS"), last) << c.name;
+    }
+    EXPECT_EQ(console.output(), "") << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace jubilot::platform
+
+namespace jubilot::platform {
+namespace {
+
+// Files larger than one piece of the look through the file: the line end
+// and the Ctrl-Z are found wherever they lie.
+TEST(AppendTextLine, FindsTheLastLineEndAndACtrlZAnywhereInALargeFile) {
+  using jubilot::testing::ScopedTempDir;
+  const std::string full(65534, 'a');  // with CR LF exactly one piece
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"a line end at the end of the first piece", full + "\r\n", full + "\r\nneu\r\n"},
+      {"no line end after a full first piece", full + "ab", full + "ab\r\nneu\r\n"},
+      {"no line end in the second piece", full + "\r\nb", full + "\r\nb\r\nneu\r\n"},
+      {"a Ctrl-Z in the second piece",
+       full + "\r\nb\r\n\x1A"
+              "c\r\n",
+       full + "\r\nb\r\nneu\r\n"},
+      {"a Ctrl-Z after an unfinished line", full + "\r\nb\x1A", full + "\r\nb\r\nneu\r\n"},
+  };
+  for (const Case& c : cases) {
+    ScopedTempDir dir;
+    dir.write("F.TXT", c.before);
+    appendTextLine(dir.file("F.TXT"), "neu", dir.file("WORK.$$$"), dir.file("F.BAK"));
+    EXPECT_EQ(dir.read("F.TXT"), c.after) << c.name;
+    EXPECT_FALSE(dir.exists("WORK.$$$")) << c.name;
+  }
 }
 
 }  // namespace
