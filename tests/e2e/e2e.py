@@ -147,6 +147,26 @@ class Tree:
                           env=environment, lang=lang, preexec=preexec)
 
 
+FAKETIME_LIBRARIES = ["/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                      "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+                      "/usr/lib/faketime/libfaketime.so.1"]
+
+
+def frozen_clock(command, environment, date):
+    """The command and environment with the clock standing still at `date`.
+    libfaketime is preloaded into the program itself where it is found; the
+    faketime wrapper is the fallback. The wrapper keeps a semaphore per
+    process in /dev/shm, and one left behind by a wrapper that was killed
+    makes a later wrapper with the same process number fail."""
+    for library in FAKETIME_LIBRARIES:
+        if os.path.exists(library):
+            environment = dict(environment)
+            environment["LD_PRELOAD"] = library
+            environment["FAKETIME"] = date
+            return command, environment
+    return [shutil.which("faketime") or "faketime", "-f", date] + command, environment
+
+
 def run_binary(binary, args, cwd, date=DEFAULT_DATE, stdin=b"", env=None, lang="C",
                preexec=None):
     """Runs a built program with the date fixed; returns (exit code, stdout
@@ -165,7 +185,7 @@ def run_binary(binary, args, cwd, date=DEFAULT_DATE, stdin=b"", env=None, lang="
     if date is not None:
         # The clock stands still at that moment, so times in mails and
         # the seed of the random generator are the same in every run.
-        command = ["faketime", "-f", date] + command
+        command, environment = frozen_clock(command, environment, date)
     proc = subprocess.run(command, input=stdin, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, env=environment, cwd=cwd, timeout=120,
                           preexec_fn=preexec)

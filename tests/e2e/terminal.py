@@ -21,11 +21,6 @@ def spawn(case, args, env, rows=25, cwd=None, date=None):
     terminal can be opened. Returns (pid, master, slave); both ends are
     closed when the case ends."""
     command = [e2e.BINARY] + list(args)
-    if date is not None:
-        faketime = shutil.which("faketime")
-        if faketime is None:
-            case.skipTest("no faketime")
-        command = [faketime, "-f", date] + command
     try:
         master, slave = pty.openpty()
     except OSError as error:
@@ -33,6 +28,10 @@ def spawn(case, args, env, rows=25, cwd=None, date=None):
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
     environment = {"PATH": "/usr/bin:/bin", "ASAN_OPTIONS": "verify_asan_link_order=0"}
     environment.update(env)
+    if date is not None:
+        if shutil.which("faketime") is None:
+            case.skipTest("no faketime")
+        command, environment = e2e.frozen_clock(command, environment, date)
     pid = os.fork()
     if pid == 0:
         os.setsid()
