@@ -387,22 +387,9 @@ class FreeTextScan {
 
 // ------------------------------------------------------------ the DAT file
 
+// A text the editor could have typed: codes 32..255 only.
 bool isStorable(std::string_view text) {
-  for (const char c : text) {
-    if (!fieldAccepts(FieldChars::Printable, static_cast<unsigned char>(c))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool isDigits(std::string_view text) {
-  for (const char c : text) {
-    if (!isDigit(c)) {
-      return false;
-    }
-  }
-  return true;
+  return fieldAcceptsAll(FieldChars::Printable, text);
 }
 
 bool isStorableServer(std::string_view server) {
@@ -593,7 +580,7 @@ std::vector<TextFind> scanFreeText(std::string_view text, DateValue today) {
 EntryFault entryFault(const ImportEntry& entry, DateValue today) {
   if (!isStorableServer(entry.server) || !isStorable(entry.address) ||
       !isStorable(entry.occasion) || entry.occasion.find(',') != Text::npos ||
-      !isStorable(entry.dateText) || !isDigits(entry.leadDays.view())) {
+      !isStorable(entry.dateText) || !fieldAcceptsAll(FieldChars::Digits, entry.leadDays.view())) {
     return EntryFault::Characters;
   }
   const std::size_t comma = entry.address.find(',');

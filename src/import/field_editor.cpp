@@ -24,6 +24,15 @@ bool fieldAccepts(FieldChars allowed, int key) {
   return false;
 }
 
+bool fieldAcceptsAll(FieldChars allowed, std::string_view text) {
+  for (const char c : text) {
+    if (!fieldAccepts(allowed, static_cast<unsigned char>(c))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void editField(Text& text, FieldChars allowed, std::size_t maxLength) {
   writeText(text);
   for (;;) {

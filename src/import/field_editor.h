@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "support/text.h"
 
@@ -21,6 +22,10 @@ enum class FieldChars {
 
 // True when a field of this kind takes the key code as a character.
 bool fieldAccepts(FieldChars allowed, int key);
+
+// True when the field takes every byte of `text` (as its code 0..255);
+// true for an empty text.
+bool fieldAcceptsAll(FieldChars allowed, std::string_view text);
 
 // Writes `text`, then reads keys until Enter (13): a character the field
 // accepts is appended and echoed while the text is shorter than

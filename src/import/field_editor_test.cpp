@@ -71,5 +71,29 @@ TEST(FieldAccepts, TheThreeSets) {
   EXPECT_FALSE(fieldAccepts(FieldChars::Printable, -1));
 }
 
+TEST(FieldAcceptsAll, EveryByteMustBeTaken) {
+  struct Case {
+    std::string text;
+    FieldChars allowed;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"", FieldChars::Digits, true},
+      {"0123456789", FieldChars::Digits, true},
+      {"12a", FieldChars::Digits, false},
+      {"1.2", FieldChars::Digits, false},
+      {"24.12.1960", FieldChars::DateChars, true},
+      {"24-12", FieldChars::DateChars, false},
+      // Bytes above 7Fh are codes 128..255, not negative keys.
+      {"J\x94rg M\x81ller\xFF", FieldChars::Printable, true},
+      {"a@b\nS: X", FieldChars::Printable, false},
+      {std::string("a\0b", 3), FieldChars::Printable, false},
+      {"\x1A", FieldChars::Printable, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fieldAcceptsAll(c.allowed, c.text), c.taken) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace jubilot
