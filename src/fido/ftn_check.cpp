@@ -110,14 +110,19 @@ FtnCheckResult checkFtnAddress(std::string_view address) {
   }
   const Text user = upperCopy(userPart(address));
   const Text node = addressPart(address);
+  // The listed name of the entry the address names; `differs` when it is
+  // not the user part.
+  const auto compareName = [&](const NodelistEntry& entry, std::uint8_t differs) {
+    result.listedName = entry.sysopName;
+    if (upperCopy(entry.sysopName) != user) {
+      result.flags |= differs;
+    }
+  };
   const bool point = isPointAddress(node);
   if (point) {
     const NodelistEntry entry = lookupNode(node, LookupMode::Exact);
     if (entry.found) {
-      result.listedName = entry.sysopName;
-      if (upperCopy(entry.sysopName) != user) {
-        result.flags |= PointNameDiffers;
-      }
+      compareName(entry, PointNameDiffers);
     } else {
       result.flags |= PointNotListed;
     }
@@ -126,10 +131,7 @@ FtnCheckResult checkFtnAddress(std::string_view address) {
   if (!entry.found) {
     result.flags |= NodeNotListed;
   } else if (!point) {
-    result.listedName = entry.sysopName;
-    if (upperCopy(entry.sysopName) != user) {
-      result.flags |= NodeNameDiffers;
-    }
+    compareName(entry, NodeNameDiffers);
   }
   return result;
 }

@@ -64,6 +64,11 @@ std::int32_t positionOf(const std::vector<TableEntry>& table, std::uint16_t numb
   return -1;
 }
 
+// Zone and net as one number in the order of the index: by zone, then net.
+std::uint32_t netKey(std::uint16_t zone, std::uint16_t net) {
+  return std::uint32_t{zone} << 16 | net;
+}
+
 // The text up to the next comma, which is removed with it; an empty text
 // and `rest` unchanged when no comma is left.
 Text takeField(Text& rest, std::size_t maxLength) {
@@ -230,11 +235,12 @@ NodelistEntry lookupNode(std::string_view address, LookupMode mode) {
   }
   entry.isPoint = wanted.isPoint;
   NodelistIndex& index = nodelist.index;
+  const std::uint32_t wantedNet = netKey(wanted.zone, wanted.net);
 
   // The block of the last net table entry not above the address's net.
   const NetIndexEntry* block = nullptr;
   for (auto it = index.netTable.rbegin(); it != index.netTable.rend(); ++it) {
-    if (it->zone < wanted.zone || (it->zone == wanted.zone && it->net <= wanted.net)) {
+    if (netKey(it->zone, it->net) <= wantedNet) {
       block = &*it;
       break;
     }
@@ -249,19 +255,14 @@ NodelistEntry lookupNode(std::string_view address, LookupMode mode) {
       readInside(index.file, index.path, std::int64_t{index.header.blockBase} + block->blockOffset,
                  std::uint64_t{block->recordCount} * NET_RECORD_SIZE));
 
+  // The records of the net follow those of the nets before it in the block.
   std::size_t next = 0;
-  while (next < records.size() &&
-         (records[next].zone < wanted.zone ||
-          (records[next].zone == wanted.zone && records[next].net < wanted.net))) {
+  while (next < records.size() && netKey(records[next].zone, records[next].net) < wantedNet) {
     ++next;
   }
-  for (; next < records.size() && records[next].zone == wanted.zone &&
-         records[next].net == wanted.net;
+  for (; next < records.size() && netKey(records[next].zone, records[next].net) == wantedNet;
        ++next) {
-    if (records[next].isPointList() != wanted.isPoint) {
-      continue;
-    }
-    if (searchRecord(records[next], wanted, entry)) {
+    if (records[next].isPointList() == wanted.isPoint && searchRecord(records[next], wanted, entry)) {
       break;
     }
   }
