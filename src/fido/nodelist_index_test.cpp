@@ -97,6 +97,18 @@ TEST(NodelistIndexTables, DecodeLittleEndianEntriesAndIgnoreAShortRest) {
   EXPECT_EQ(nodes[1].position, -1);
 }
 
+// Every field of an entry against its expected text, `what` naming the case.
+void expectFields(const NodelistEntry& entry, const std::string& what, const char* system,
+                  const char* location, const char* sysop, const char* phone, std::uint16_t baud,
+                  const char* flags) {
+  EXPECT_EQ(entry.systemName.str(), system) << what;
+  EXPECT_EQ(entry.location.str(), location) << what;
+  EXPECT_EQ(entry.sysopName.str(), sysop) << what;
+  EXPECT_EQ(entry.phone.str(), phone) << what;
+  EXPECT_EQ(entry.baud, baud) << what;
+  EXPECT_EQ(entry.flags.str(), flags) << what;
+}
+
 struct LineCase {
   const char* what;
   std::string bytes;
@@ -143,12 +155,7 @@ TEST(NodelistLine, FieldsUnderscoresAndFlags) {
   for (const LineCase& c : cases) {
     const NodelistEntry entry = parseNodelistLine(c.bytes);
     EXPECT_TRUE(entry.found) << c.what;
-    EXPECT_EQ(entry.systemName.str(), c.system) << c.what;
-    EXPECT_EQ(entry.location.str(), c.location) << c.what;
-    EXPECT_EQ(entry.sysopName.str(), c.sysop) << c.what;
-    EXPECT_EQ(entry.phone.str(), c.phone) << c.what;
-    EXPECT_EQ(entry.baud, c.baud) << c.what;
-    EXPECT_EQ(entry.flags.str(), c.flags) << c.what;
+    expectFields(entry, c.what, c.system, c.location, c.sysop, c.phone, c.baud, c.flags);
   }
 }
 
@@ -223,6 +230,28 @@ void expectLookups(const std::vector<LookupCase>& cases) {
   }
 }
 
+// A lookup that finds its entry, and every field of the line found.
+struct WholeEntryCase {
+  std::string address;
+  LookupMode mode;
+  bool isPoint;
+  const char* system;
+  const char* location;
+  const char* sysop;
+  const char* phone;
+  std::uint16_t baud;
+  const char* flags;
+};
+
+void expectWholeEntries(const std::vector<WholeEntryCase>& cases) {
+  for (const WholeEntryCase& c : cases) {
+    const NodelistEntry entry = lookupNode(c.address, c.mode);
+    EXPECT_TRUE(entry.found) << c.address;
+    EXPECT_EQ(entry.isPoint, c.isPoint) << c.address;
+    expectFields(entry, c.address, c.system, c.location, c.sysop, c.phone, c.baud, c.flags);
+  }
+}
+
 TEST_F(NodelistLookup, FindsNodesAndPointsOfOurOwnIndex) {
   open(standardSet());
   expectLookups({
@@ -259,14 +288,11 @@ TEST_F(NodelistLookup, FindsNodesAndPointsOfOurOwnIndex) {
 
 TEST_F(NodelistLookup, AnEntryHoldsEveryFieldOfItsLine) {
   open(standardSet());
-  const NodelistEntry entry = lookupNode("2:240/5", NODE);
-  EXPECT_TRUE(entry.found);
-  EXPECT_EQ(entry.systemName.str(), "Box F\x81nf");
-  EXPECT_EQ(entry.location.str(), "Hamburg");
-  EXPECT_EQ(entry.sysopName.str(), "Hans Muster");
-  EXPECT_EQ(entry.phone.str(), "49-40-555555");
-  EXPECT_EQ(entry.baud, 9600);
-  EXPECT_EQ(entry.flags.str(), "CM,XA,V32B");
+  expectWholeEntries({
+      {"2:240/5", NODE, false, "Box F\x81nf", "Hamburg", "Hans Muster", "49-40-555555", 9600,
+       "CM,XA,V32B"},
+      {"2:240/5.1", EXACT, true, "Punkt Eins", "Hamburg", "Paul Punkt", "-Unpublished-", 9600, ""},
+  });
 }
 
 TEST_F(NodelistLookup, NothingIsFoundWhenTheNodelistIsClosed) {
@@ -647,26 +673,14 @@ TEST_F(GenuineNodelist, FindsNodesAndPointsOfEveryList) {
 }
 
 TEST_F(GenuineNodelist, LinesWithTooFewFieldsAndAllFields) {
-  const NodelistEntry full = lookupNode("2:240/5", NODE);
-  EXPECT_EQ(full.systemName.str(), "Box F\x81nf");
-  EXPECT_EQ(full.location.str(), "Hamburg");
-  EXPECT_EQ(full.phone.str(), "49-40-555555");
-  EXPECT_EQ(full.baud, 9600);
-  EXPECT_EQ(full.flags.str(), "CM,XA,V32B,V42B");
-  const NodelistEntry shortLine = lookupNode("2:240/10", NODE);
-  EXPECT_EQ(shortLine.systemName.str(), "Kurz");
-  EXPECT_EQ(shortLine.location.str(), "Hamburg");
-  EXPECT_EQ(shortLine.phone.str(), "");
-  EXPECT_EQ(shortLine.baud, 0);
-  EXPECT_EQ(shortLine.flags.str(), "");
-  const NodelistEntry shortest = lookupNode("2:240/11", NODE);
-  EXPECT_TRUE(shortest.found);
-  EXPECT_EQ(shortest.systemName.str(), "Ganz Kurz");
-  EXPECT_EQ(shortest.location.str(), "");
-  const NodelistEntry point = lookupNode("2:2400/1.2", EXACT);
-  EXPECT_EQ(point.systemName.str(), "Zwei Punkt");
-  EXPECT_EQ(point.phone.str(), "-Unpublished-");
-  EXPECT_EQ(point.baud, 2400);
+  expectWholeEntries({
+      {"2:240/5", NODE, false, "Box F\x81nf", "Hamburg", "Hans Muster", "49-40-555555", 9600,
+       "CM,XA,V32B,V42B"},
+      {"2:240/10", NODE, false, "Kurz", "Hamburg", "Karl Kurz", "", 0, ""},
+      {"2:240/11", NODE, false, "Ganz Kurz", "", "", "", 0, ""},
+      {"2:2400/1.2", EXACT, true, "Zwei Punkt", "Berlin", "Zenzi Zwei", "-Unpublished-", 2400,
+       ""},
+  });
 }
 
 TEST_F(GenuineNodelist, ATablePositionPastTheEndOfTheIndexIsAReadFailure) {
