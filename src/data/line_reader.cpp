@@ -12,19 +12,22 @@
 namespace jubilot {
 namespace {
 
-// Takes the next physical line, counts it and keeps it (trimmed by the
-// caller's rule) as the last line read.
+// The next physical line, untouched: valid until the next line is taken.
+std::string_view rawLine(const LineSource& source) {
+  return source.streamed ? source.stream.peekLine() : source.lines[source.next].view();
+}
+
+// Cut as a Text made of the line would be.
+std::string_view cutLine(std::string_view line) {
+  return line.substr(0, std::min(line.size(), Text::MAX_LENGTH));
+}
+
+// Takes the next physical line, trimmed by the caller's rule, counts it and
+// keeps it as the last line read.
 template <class Trim>
-Text takeLine(LineSource& source, Trim trim) {
-  // Each line is taken once: it moves out of the source.
-  Text line;
-  if (source.streamed) {
-    line = source.stream.nextLine();
-  } else {
-    line = std::move(source.lines[source.next]);
-    ++source.next;
-  }
-  trim(line);
+std::string_view takeLine(LineSource& source, Trim trim) {
+  const std::string_view line =
+      trim(cutLine(source.streamed ? source.stream.nextLine() : source.lines[source.next++].view()));
   ++runState.lineNumber;
   runState.lastLineText = line;
   return line;
@@ -65,17 +68,7 @@ void closeLines(LineSource& source) {
 
 std::string_view readDataLineView(LineSource& source) {
   while (!atEnd(source)) {
-    std::string_view line;
-    if (source.streamed) {
-      line = source.stream.nextLine();
-    } else {
-      line = source.lines[source.next].view();
-      ++source.next;
-    }
-    // Cut as a Text made of the line would be, then trimmed.
-    line = trimmedView(line.substr(0, std::min(line.size(), Text::MAX_LENGTH)));
-    ++runState.lineNumber;
-    runState.lastLineText = line;
+    const std::string_view line = takeLine(source, trimmedView);
     if (!line.empty() && line.front() != '#') {
       return line;
     }
@@ -84,9 +77,7 @@ std::string_view readDataLineView(LineSource& source) {
 }
 
 std::string_view peekTrimmedLine(const LineSource& source) {
-  const std::string_view line =
-      source.streamed ? source.stream.peekLine() : source.lines[source.next].view();
-  return trimmedView(line.substr(0, std::min(line.size(), Text::MAX_LENGTH)));
+  return trimmedView(cutLine(rawLine(source)));
 }
 
 void passLine(LineSource& source) {
@@ -98,18 +89,12 @@ void passLine(LineSource& source) {
 }
 
 Text readDataLine(LineSource& source) {
-  while (!atEnd(source)) {
-    Text line = takeLine(source, trimBlanks);
-    if (!line.empty() && line.front() != '#') {
-      return line;
-    }
-  }
-  return Text();
+  return Text(readDataLineView(source));
 }
 
 bool readTemplateLine(LineSource& source, Text& line) {
   while (!atEnd(source)) {
-    line = takeLine(source, trimRightBlanks);
+    line = takeLine(source, rightTrimmedView);
     if (line.empty() || line.front() != '#') {
       return true;
     }

@@ -116,18 +116,12 @@ void readAll(int fd, std::string_view path, std::string& bytes) {
     expected = static_cast<std::size_t>(st.st_size) + 1;
   }
   std::size_t used = 0;
-  try {
-    bytes.resize(expected);
-  } catch (...) {
-    ::close(fd);  // out of memory: the caller's stop must not leak the file
-    throw;
-  }
   for (;;) {
     if (used == bytes.size()) {
       try {
-        bytes.resize(bytes.size() * 2);
+        bytes.resize(used == 0 ? expected : used * 2);
       } catch (...) {
-        ::close(fd);
+        ::close(fd);  // out of memory: the caller's stop must not leak the file
         throw;
       }
     }
@@ -312,9 +306,8 @@ ReadStatus TextFileStream::open(std::string_view path) {
 // The file ends at what was read, or earlier at a Ctrl-Z; a CR at the very
 // end is dropped.
 void TextFileStream::reachEnd() {
-  const std::size_t stopAt = window_.find('\x1A', pos_);
-  if (stopAt != std::string::npos && stopAt < end_) {
-    end_ = stopAt;
+  if (const void* stop = std::memchr(window_.data() + pos_, '\x1A', end_ - pos_)) {
+    end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - window_.data());
   }
   if (end_ > pos_ && window_[end_ - 1] == '\r') {
     --end_;
@@ -649,33 +642,39 @@ bool appendAllOrNothing(const std::vector<AppendPiece>& pieces) {
 
 namespace {
 
-// What a look through a text file finds: whether it is there, holds a
-// Ctrl-Z, and ends in the middle of a line.
+// What a look through a text file finds: whether it holds a Ctrl-Z, and
+// whether it ends in the middle of a line (a missing file does neither).
 struct TextFileEnd {
-  bool found = false;
   bool ctrlZ = false;
   bool unfinished = false;
 };
+
+// Looks at the bytes of a piece of the file.
+void lookAtPiece(const char* bytes, std::size_t size, TextFileEnd& end) {
+  if (std::memchr(bytes, '\x1A', size) != nullptr) {
+    end.ctrlZ = true;
+  } else if (size > 0) {
+    end.unfinished = bytes[size - 1] != '\n';
+  }
+}
 
 // Reads the file piece by piece, without keeping it; stops at the first
 // Ctrl-Z. Stops with exit code 100 when it cannot be read.
 TextFileEnd lookAtTextFileEnd(std::string_view path) {
   TextFileEnd end;
+  if (const std::string* memory = memoryFile(path)) {
+    lookAtPiece(memory->data(), memory->size(), end);
+    return end;
+  }
   const std::optional<int> fd = openForReading(path);
   if (!fd) {
     return end;
   }
-  end.found = true;
   char buffer[65536];
-  for (;;) {
+  while (!end.ctrlZ) {
     const ssize_t n = ::read(*fd, buffer, sizeof buffer);
     if (n > 0) {
-      const auto size = static_cast<std::size_t>(n);
-      if (std::memchr(buffer, '\x1A', size) != nullptr) {
-        end.ctrlZ = true;
-        break;
-      }
-      end.unfinished = buffer[size - 1] != '\n';
+      lookAtPiece(buffer, static_cast<std::size_t>(n), end);
       continue;
     }
     if (n < 0 && errno == EINTR) {
@@ -697,31 +696,21 @@ void appendTextLine(std::string_view path, std::string_view line, std::string_vi
                     std::string_view backupPath) {
   std::string addition = std::string(line) + "\r\n";
   // Most files hold no Ctrl-Z: for them a look through the file, which
-  // keeps none of it, tells all that the append needs.
-  if (memoryFile(path) == nullptr) {
-    const TextFileEnd end = lookAtTextFileEnd(path);
-    if (!end.ctrlZ) {
-      if (end.unfinished) {
-        addition.insert(0, "\r\n");
-      }
-      appendFileBytes(path, addition);
-      return;
-    }
-  }
-  std::string old;
-  if (readFileBytes(path, old) == ReadStatus::Ok) {
-    const std::size_t fileEnd = old.find('\x1A');
-    if (fileEnd != std::string::npos) {
-      old.resize(fileEnd);
-      if (!old.empty() && old.back() != '\n') {
-        old += "\r\n";
-      }
-      replaceFile(path, old + addition, workPath, backupPath);
-      return;
-    }
+  // keeps none of it, tells all that the append needs. A file with one is
+  // rewritten without it and what stands behind it.
+  const TextFileEnd end = lookAtTextFileEnd(path);
+  if (end.ctrlZ) {
+    std::string old;
+    readFileBytes(path, old);
+    old.resize(std::min(old.find('\x1A'), old.size()));
     if (!old.empty() && old.back() != '\n') {
-      addition.insert(0, "\r\n");
+      old += "\r\n";
     }
+    replaceFile(path, old + addition, workPath, backupPath);
+    return;
+  }
+  if (end.unfinished) {
+    addition.insert(0, "\r\n");
   }
   appendFileBytes(path, addition);
 }

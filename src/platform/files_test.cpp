@@ -424,14 +424,8 @@ TEST(RandomAccessFile, PositionsBeyondFourGigabytesInASparseFile) {
   EXPECT_EQ(file.read(far - 1, 4), std::string("\0end", 4));
 }
 
-}  // namespace
-}  // namespace jubilot::platform
-
-namespace jubilot::platform {
-namespace {
 
 TEST(ServeFromMemory, ReadersSeeTheBytesUntilItStops) {
-  using jubilot::testing::ScopedTempDir;
   ScopedTempDir dir;
   dir.write("DISK.TXT", "disk\r\n");
   const std::string path = dir.file("MEM.TXT");
@@ -464,15 +458,7 @@ TEST(ServeFromMemory, ReadersSeeTheBytesUntilItStops) {
   EXPECT_EQ(bytes, "disk\r\n");
 }
 
-}  // namespace
-}  // namespace jubilot::platform
 
-namespace jubilot::platform {
-namespace {
-
-using jubilot::testing::FileSizeLimit;
-using jubilot::testing::ScopedTempDir;
-using jubilot::testing::ScriptedConsole;
 
 TEST(AppendAllOrNothing, KeepsTheOrderOfEachFileAcrossItsSpellingsAndCreatesWhatIsMissing) {
   ScopedTempDir dir;
@@ -541,16 +527,10 @@ TEST(AppendAllOrNothing, AFailureTakesEverythingBackWithoutAMessage) {
   }
 }
 
-}  // namespace
-}  // namespace jubilot::platform
-
-namespace jubilot::platform {
-namespace {
 
 // Files larger than one piece of the look through the file: the line end
 // and the Ctrl-Z are found wherever they lie.
 TEST(AppendTextLine, FindsTheLastLineEndAndACtrlZAnywhereInALargeFile) {
-  using jubilot::testing::ScopedTempDir;
   const std::string full(65534, 'a');  // with CR LF exactly one piece
   struct Case {
     const char* name;

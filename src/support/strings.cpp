@@ -60,14 +60,18 @@ Text upperFolded(std::string_view text) {
   return Text(std::string_view(folded, std::min(n, Text::MAX_LENGTH)));
 }
 
-std::string_view trimmedView(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) {
-    text.remove_prefix(1);
-  }
+std::string_view rightTrimmedView(std::string_view text) {
   while (!text.empty() && isBlank(text.back())) {
     text.remove_suffix(1);
   }
   return text;
+}
+
+std::string_view trimmedView(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) {
+    text.remove_prefix(1);
+  }
+  return rightTrimmedView(text);
 }
 
 void trimBlanks(Text& text) {
@@ -88,13 +92,7 @@ void trimBlanks(Text& text) {
 }
 
 void trimRightBlanks(Text& text) {
-  std::size_t end = text.size();
-  while (end > 0 && isBlank(text[end - 1])) {
-    --end;
-  }
-  if (end < text.size()) {
-    text.resize(end);
-  }
+  text.resize(rightTrimmedView(text.view()).size());
 }
 
 Text numberToText(std::uint32_t value, unsigned base, unsigned minDigits) {

@@ -26,6 +26,7 @@ void trimBlanks(Text& text);
 void trimRightBlanks(Text& text);
 // The same on a view, for callers that do not need a copy.
 std::string_view trimmedView(std::string_view text);
+std::string_view rightTrimmedView(std::string_view text);
 
 // The value in `base` (2..16) with upper-case digits, filled with "0" on the
 // left to at least `minDigits` digits; significant digits are never dropped.

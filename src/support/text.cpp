@@ -83,8 +83,10 @@ void Text::assign(const char* s, std::size_t n) {
     setSize(n);
     return;
   }
-  if (n > INLINE_LENGTH || onHeap()) {
-    // Nothing of the old content is kept.
+  // Nothing of the old content is kept; a heap block of the size wanted
+  // is kept for the new one (a reader that keeps each line it reads then
+  // does not allocate per line).
+  if (onHeap() && (n <= INLINE_LENGTH || heapCapacity(size_) != heapCapacity(n))) {
     release();
   }
   setSize(n);

@@ -70,6 +70,14 @@ class Text {
     }
     return *this;
   }
+  // Assigning bytes keeps a heap block that fits them, so that a text that
+  // is given one line after another (the last line read) allocates once.
+  Text& operator=(std::string_view s) {
+    assign(s.data(), s.size() < MAX_LENGTH ? s.size() : MAX_LENGTH);
+    return *this;
+  }
+  Text& operator=(const char* s) { return *this = std::string_view(s); }
+  Text& operator=(const std::string& s) { return *this = std::string_view(s); }
   Text& operator=(Text&& other) noexcept {
     if (this != &other) {
       if (onHeap()) {

@@ -51,6 +51,23 @@ TEST(Text, GrowsAndShrinksAcrossTheInlineLength) {
   EXPECT_STREQ(t.c_str(), "");
 }
 
+TEST(Text, AssigningGivesExactlyTheNewBytesWhateverTheOldLength) {
+  // Over every pair of lengths around the inline length and the heap
+  // block sizes, the old text leaves nothing behind.
+  const std::size_t lengths[] = {0, 1, 29, 30, 31, 32, 33, 63, 64, 65, 95, 96, 97, 200, 255};
+  for (const std::size_t from : lengths) {
+    for (const std::size_t to : lengths) {
+      Text t(std::string(from, 'o'));
+      const std::string wanted = std::string(to, 'n').substr(0, to / 2) + std::string(to - to / 2, 'm');
+      t = std::string_view(wanted);
+      EXPECT_EQ(t.view(), wanted) << from << " -> " << to;
+      EXPECT_EQ(std::string(t.c_str()), wanted) << from << " -> " << to;
+      t = std::string_view(std::string(from, 'x'));
+      EXPECT_EQ(t.view(), std::string(from, 'x')) << to << " -> " << from;
+    }
+  }
+}
+
 TEST(Text, CopiesAndMovesKeepTheBytes) {
   const Text longText(std::string(100, 'L'));
   const Text shortText("kurz");
