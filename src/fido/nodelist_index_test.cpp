@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -594,6 +596,20 @@ TEST_F(NodelistLookup, EveryTruncationOfTheIndexEndsCleanly) {
 // A lookup reads its block, its tables and one line at their positions; an
 // index and a list of almost 2 GB (sparse files) cost no more than small
 // ones.
+// The bytes this process has read from files so far, as the kernel counts
+// them; nullopt where it does not tell.
+std::optional<std::uint64_t> bytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") {
+      return value;
+    }
+  }
+  return std::nullopt;
+}
+
 TEST_F(NodelistLookup, LookupsInHugeFilesReadOnlyWhatTheyNeed) {
   const std::int32_t far = 2000000000;
   const std::string line = ",5,Weit,Weg,Fritz_Fern,0,300\r\n";
@@ -609,14 +625,18 @@ TEST_F(NodelistLookup, LookupsInHugeFilesReadOnlyWhatTheyNeed) {
     GTEST_SKIP() << "no sparse files of 2 GB here";
   }
   dir.write("FIDO/nodelst.cfg", "ListFile=NODELIST.001\r\nFormat=1\r\n");
+  const std::optional<std::uint64_t> before = bytesReadSoFar();
+  if (!before) {
+    GTEST_SKIP() << "the kernel does not count the bytes read here";
+  }
   ASSERT_TRUE(openNodelist(dir.path()));
-  const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 200; ++i) {
     ASSERT_EQ(lookupNode("2:240/5", NODE).sysopName.str(), "Fritz Fern");
     ASSERT_FALSE(lookupNode("2:240/6", NODE).found);
   }
-  // Reading either file whole once would take longer than all 400 lookups.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Either file is 2 GB; all 400 lookups together read a few kilobytes
+  // each at the most.
+  EXPECT_LT(*bytesReadSoFar() - *before, 400u * 64 * 1024);
   // The line of node 4 lies in the zeros well before the line of node 5.
   const NodelistEntry zeros = lookupNode("2:240/4", NODE);
   EXPECT_TRUE(zeros.found);
