@@ -8,6 +8,7 @@
 
 #include "tests/support/file_size_limit.h"
 #include "tests/support/fresh_run.h"
+#include "tests/support/mail_buffer.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
 
@@ -19,11 +20,7 @@ using testing::ScopedTempDir;
 using testing::ScriptedConsole;
 using testing::stopCode;
 
-// A mail with the header lines given (each ended by CR LF), its "LEN:" line
-// for the body, the empty line and the body.
-std::string mail(const std::string& header, const std::string& body) {
-  return header + "LEN: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
+using testing::mail;
 
 struct Read {
   std::string sender;

@@ -14,6 +14,7 @@
 #include "state/settings.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/fresh_run.h"
+#include "tests/support/mail_buffer.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
 
@@ -327,9 +328,7 @@ TEST(EntryFault, WhatTheDatReaderWouldRefuseIsFound) {
 
 // ---------------------------------------------------------------- the import
 
-std::string mail(const std::string& header, const std::string& body) {
-  return header + "LEN: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
+using testing::mail;
 
 std::string lines(const std::vector<std::string>& list) {
   std::string out;
