@@ -146,24 +146,18 @@ void composeMail(const DateEntry& entry, std::string_view address, std::string_v
   }
   bool send = true;
   if (check.flags != 0) {
-    if (const std::optional<bool> decided =
-            sendWithoutAsking(check.flags, settings.checkFailAction, settings.batch)) {
-      send = *decided;
-    } else if (heldBack) {
-      // Asked about before and not sent: it is not asked about again while
-      // the check fails and its log line lies in the lead days.
+    const std::optional<bool> decided =
+        sendWithoutAsking(check.flags, settings.checkFailAction, settings.batch);
+    if (heldBack && !decided.value_or(false)) {
+      // Held back before and not to be sent without asking: it is not
+      // asked about again while the check fails and its log line lies in
+      // the lead days.
       return;
-    } else {
-      send = askBeforeSending(check, address);
     }
-  }
-  if (heldBack && check.flags != 0 && !send) {
-    return;
+    send = decided ? *decided : askBeforeSending(check, address);
   }
 
   const TimeOfDay time = timeOfDayNow();
-  ++runState.mailCount;
-  ++runState.reportEvents;
   const Occasion& occasion = findOccasion(entry.occasion);
 
   MailContext context;
@@ -218,20 +212,20 @@ void composeMail(const DateEntry& entry, std::string_view address, std::string_v
     writeLine();
   }
 
-  if (!send) {
-    --runState.mailCount;
-    appendLogLine(logLine);
-  } else if (remind) {
-    --runState.mailCount;
-    --runState.reportEvents;
+  // A remind mail is neither counted nor an event of the report; a mail
+  // held back is an event but takes no number.
+  if (!remind) {
+    ++runState.reportEvents;
+  }
+  if (remind) {
     writeZConnectMail(mailLines, REMIND_FILE, settings.userName, REMIND_MAIL_SENDER,
                       occasion.description, "", "", ownMailBox());
-    appendLogLine(logLine);
-  } else {
+  } else if (send) {
+    ++runState.mailCount;
     const Text fileName = "JUB" + numberToText(runState.mailCount, 10, 5) + ".MSG";
     sendBoxMail(mailLines, fileName, address, occasion.description, server);
-    appendLogLine(logLine);
   }
+  appendLogLine(logLine);
   freeTextList(mailLines);
 }
 

@@ -308,55 +308,66 @@ TEST_F(ComposeCheckedMail, SendsAsksOrHoldsBackByActionBatchAndFlags) {
   }
 }
 
-TEST_F(ComposeCheckedMail, TheQuestionAndTheTextsOfAnUnlistedSystem) {
+// The question, the console lines, the report, the log and the mail after
+// the answer, for an unlisted system and for a point under another name.
+TEST_F(ComposeCheckedMail, TheQuestionAndItsTexts) {
+  struct Case {
+    const char* keys;
+    const char* address;
+    std::string console;
+    std::vector<std::string> report;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"n",
+       "Otto@2:240/99",
+       "\n"
+       "Ungelistetes System: 2:240/99 (Otto@2:240/99)\n"
+       "\n"
+       "Trotzdem absenden (j/n)? N\n"
+       "\n"
+       "Otto@2:240/99\n"
+       "  Warnung: Ungelistetes System: 2:240/99\n"
+       "  Die Mail wurde nicht abgeschickt!\n"
+       "\n",
+       {"Otto@2:240/99 via 2:240/5, Geburtstag, 21.12.2026",
+        "  Warnung: Ungelistetes System: 2:240/99", "  Die Mail wurde nicht abgeschickt!", ""},
+       false},
+      {"j",
+       "Paula@2:240/5.1",
+       "\n"
+       "Username stimmt nicht mit Pointlisteneintrag \x81"
+       "berein:\n"
+       "Jubilot:   Paula@2:240/5.1\n"
+       "Nodeliste: Paul Punkt@2:240/5.1\n"
+       "\n"
+       "Trotzdem absenden (j/n)? J\n"
+       "\n"
+       "Paula@2:240/5.1\n"
+       "  Warnung: Username stimmt nicht mit Pointlisteneintrag \x81"
+       "berein:\n"
+       "           Paul Punkt@2:240/5.1\n"
+       "  Die Mail wurde trotzdem abgeschickt!\n"
+       "\n",
+       {"Paula@2:240/5.1 via 2:240/5, Geburtstag, 21.12.2026",
+        "  Warnung: Username stimmt nicht mit Pointlisteneintrag \x81"
+        "berein:\r\n"
+        "           Paul Punkt@2:240/5.1",
+        "  Die Mail wurde trotzdem abgeschickt!", ""},
+       true},
+  };
   settings.report = true;
-  ScriptedConsole console("n");
-  composeMail(due("Geburtstag"), "Otto@2:240/99", "", fido_, false);
-  EXPECT_EQ(console.output(),
-            "\n"
-            "Ungelistetes System: 2:240/99 (Otto@2:240/99)\n"
-            "\n"
-            "Trotzdem absenden (j/n)? N\n"
-            "\n"
-            "Otto@2:240/99\n"
-            "  Warnung: Ungelistetes System: 2:240/99\n"
-            "  Die Mail wurde nicht abgeschickt!\n"
-            "\n");
-  EXPECT_EQ(report(), (std::vector<std::string>{"Otto@2:240/99 via 2:240/5, Geburtstag, 21.12.2026",
-                                                "  Warnung: Ungelistetes System: 2:240/99",
-                                                "  Die Mail wurde nicht abgeschickt!", ""}));
-  EXPECT_EQ(log(), "!Otto@2:240/99, Geburtstag," + std::string(65 - 27, ' ') + "21.12.2026\r\n");
-  EXPECT_FALSE(mailWritten());
-  EXPECT_EQ(runState.mailCount, 0);
-}
-
-TEST_F(ComposeCheckedMail, TheQuestionAndTheTextsOfAPointUnderAnotherName) {
-  settings.report = true;
-  ScriptedConsole console("j");
-  composeMail(due("Geburtstag"), "Paula@2:240/5.1", "", fido_, false);
-  EXPECT_EQ(console.output(),
-            "\n"
-            "Username stimmt nicht mit Pointlisteneintrag \x81"
-            "berein:\n"
-            "Jubilot:   Paula@2:240/5.1\n"
-            "Nodeliste: Paul Punkt@2:240/5.1\n"
-            "\n"
-            "Trotzdem absenden (j/n)? J\n"
-            "\n"
-            "Paula@2:240/5.1\n"
-            "  Warnung: Username stimmt nicht mit Pointlisteneintrag \x81"
-            "berein:\n"
-            "           Paul Punkt@2:240/5.1\n"
-            "  Die Mail wurde trotzdem abgeschickt!\n"
-            "\n");
-  EXPECT_EQ(report(),
-            (std::vector<std::string>{"Paula@2:240/5.1 via 2:240/5, Geburtstag, 21.12.2026",
-                                      "  Warnung: Username stimmt nicht mit Pointlisteneintrag \x81"
-                                      "berein:\r\n"
-                                      "           Paul Punkt@2:240/5.1",
-                                      "  Die Mail wurde trotzdem abgeschickt!", ""}));
-  EXPECT_TRUE(mailWritten());
-  EXPECT_EQ(log(), logLine("Paula@2:240/5.1"));
+  for (const Case& c : cases) {
+    nextCase(CheckFailAction::Query, false);
+    clearOutput();
+    ScriptedConsole console(c.keys);
+    composeMail(due("Geburtstag"), c.address, "", fido_, false);
+    EXPECT_EQ(console.output(), c.console) << c.address;
+    EXPECT_EQ(report(), c.report) << c.address;
+    EXPECT_EQ(log(), logLine((c.sent ? "" : "!") + std::string(c.address))) << c.address;
+    EXPECT_EQ(mailWritten(), c.sent) << c.address;
+    EXPECT_EQ(runState.mailCount, c.sent ? 1 : 0) << c.address;
+  }
 }
 
 TEST_F(ComposeCheckedMail, BatchAndTrashDecideWithoutAQuestion) {

@@ -63,19 +63,45 @@ Text weekdayText(DateValue date, std::size_t length) {
   return Text(weekdayName(weekdayOf(date), Language::German).substr(0, length));
 }
 
-// One replacement step: a variable name and its value for a mail. A value
-// of none removes the name together with one of `dropAfter` behind it.
+// One replacement step: a variable name and its value for a mail. An
+// empty value removes the name together with one of `dropAfter` behind it.
 struct VariableStep {
   std::string_view name;
-  std::optional<Text> (*value)(const MailContext&);
+  Text (*value)(const MailContext&);
   std::string_view dropAfter;
 };
 
-std::optional<Text> yearsText(const MailContext& c) {
-  if (c.dayCount == -1) {
-    return std::nullopt;
-  }
-  return Text(std::to_string(c.dayCount / 365));
+// The age in whole years, and in days; nothing for a date without a year.
+Text yearsText(const MailContext& c) {
+  return c.dayCount == -1 ? Text() : Text(std::to_string(c.dayCount / 365));
+}
+Text daysText(const MailContext& c) {
+  return c.dayCount == -1 ? Text() : Text(std::to_string(c.dayCount));
+}
+
+template <Text MailContext::*text>
+Text contextText(const MailContext& c) {
+  return c.*text;
+}
+
+template <DateValue MailContext::*date, DateStyle style>
+Text dateText(const MailContext& c) {
+  return formatDate(c.*date, style);
+}
+
+// The weekday of one of the dates; today always has a year.
+template <DateValue MailContext::*date, std::size_t length>
+Text weekdayOfDate(const MailContext& c) {
+  return weekdayText(c.*date, length);
+}
+
+template <Language language>
+Text zodiacText(const MailContext& c) {
+  return Text(zodiacName(zodiacSign(c.origin), language));
+}
+
+Text versionText(const MailContext&) {
+  return Text(PROGRAM_TITLE);
 }
 
 // A constant table of plain functions: nothing to build at the first mail,
@@ -83,94 +109,30 @@ std::optional<Text> yearsText(const MailContext& c) {
 constexpr VariableStep VARIABLE_STEPS[] = {
     {"$ALTER", yearsText, " ."},
     {"$JAHRE", yearsText, " ."},
-    {"$TAGE",
-     [](const MailContext& c) -> std::optional<Text> {
-       if (c.dayCount == -1) {
-         return std::nullopt;
-       }
-       return Text(std::to_string(c.dayCount));
-     },
-     " "},
-    {"$VNAME", [](const MailContext& c) { return std::optional<Text>(c.firstName); }, {}},
-    {"$VORNAME", [](const MailContext& c) { return std::optional<Text>(c.firstName); }, {}},
-    {"$PSEUDO", [](const MailContext& c) { return std::optional<Text>(c.firstName); }, {}},
-    {"$DATUM",
-     [](const MailContext& c) {
-       return std::optional<Text>(formatDate(c.today, DateStyle::German));
-     },
-     {}},
-    {"$DATE",
-     [](const MailContext& c) {
-       return std::optional<Text>(formatDate(c.today, DateStyle::English));
-     },
-     {}},
-    {"$UHRZEIT",
-     [](const MailContext& c) {
-       return std::optional<Text>(formatTime(c.hour, c.minute, c.second));
-     },
-     {}},
-    {"$TERMIN",
-     [](const MailContext& c) {
-       return std::optional<Text>(formatDate(c.next, DateStyle::German));
-     },
-     {}},
-    {"$EXPDATE",
-     [](const MailContext& c) {
-       return std::optional<Text>(formatDate(c.next, DateStyle::English));
-     },
-     {}},
-    {"$GEBOREN",
-     [](const MailContext& c) {
-       return std::optional<Text>(formatDate(c.origin, DateStyle::German));
-     },
-     {}},
-    {"$BEZUGSDATUM",
-     [](const MailContext& c) {
-       return std::optional<Text>(formatDate(c.origin, DateStyle::German));
-     },
-     {}},
-    {"$REFDATE",
-     [](const MailContext& c) {
-       return std::optional<Text>(formatDate(c.origin, DateStyle::English));
-     },
-     {}},
-    {"$TAG2TERMIN",
-     [](const MailContext& c) { return std::optional<Text>(weekdayText(c.next, 2)); },
-     {}},
-    {"$TAG2BEZUG",
-     [](const MailContext& c) { return std::optional<Text>(weekdayText(c.origin, 2)); },
-     {}},
-    {"$TAGTERMIN",
-     [](const MailContext& c) { return std::optional<Text>(weekdayText(c.next, 10)); },
-     {}},
-    {"$TAGBEZUG",
-     [](const MailContext& c) { return std::optional<Text>(weekdayText(c.origin, 10)); },
-     {}},
-    {"$TAG2",
-     [](const MailContext& c) {
-       return std::optional<Text>(
-           Text(weekdayName(weekdayOf(c.today), Language::German).substr(0, 2)));
-     },
-     {}},
-    {"$TAG",
-     [](const MailContext& c) {
-       return std::optional<Text>(Text(weekdayName(weekdayOf(c.today), Language::German)));
-     },
-     {}},
-    {"$ANLASS", [](const MailContext& c) { return std::optional<Text>(c.occasion); }, {}},
-    {"$ALIAS", [](const MailContext& c) { return std::optional<Text>(c.alias); }, {}},
-    {"$ADRESSE", [](const MailContext& c) { return std::optional<Text>(c.address); }, {}},
-    {"$VERSION", [](const MailContext&) { return std::optional<Text>(PROGRAM_TITLE); }, {}},
-    {"$STERNZEICHEN",
-     [](const MailContext& c) {
-       return std::optional<Text>(Text(zodiacName(zodiacSign(c.origin), Language::German)));
-     },
-     {}},
-    {"$ZODIAC",
-     [](const MailContext& c) {
-       return std::optional<Text>(Text(zodiacName(zodiacSign(c.origin), Language::English)));
-     },
-     {}},
+    {"$TAGE", daysText, " "},
+    {"$VNAME", contextText<&MailContext::firstName>, {}},
+    {"$VORNAME", contextText<&MailContext::firstName>, {}},
+    {"$PSEUDO", contextText<&MailContext::firstName>, {}},
+    {"$DATUM", dateText<&MailContext::today, DateStyle::German>, {}},
+    {"$DATE", dateText<&MailContext::today, DateStyle::English>, {}},
+    {"$UHRZEIT", [](const MailContext& c) { return formatTime(c.hour, c.minute, c.second); }, {}},
+    {"$TERMIN", dateText<&MailContext::next, DateStyle::German>, {}},
+    {"$EXPDATE", dateText<&MailContext::next, DateStyle::English>, {}},
+    {"$GEBOREN", dateText<&MailContext::origin, DateStyle::German>, {}},
+    {"$BEZUGSDATUM", dateText<&MailContext::origin, DateStyle::German>, {}},
+    {"$REFDATE", dateText<&MailContext::origin, DateStyle::English>, {}},
+    {"$TAG2TERMIN", weekdayOfDate<&MailContext::next, 2>, {}},
+    {"$TAG2BEZUG", weekdayOfDate<&MailContext::origin, 2>, {}},
+    {"$TAGTERMIN", weekdayOfDate<&MailContext::next, 10>, {}},
+    {"$TAGBEZUG", weekdayOfDate<&MailContext::origin, 10>, {}},
+    {"$TAG2", weekdayOfDate<&MailContext::today, 2>, {}},
+    {"$TAG", weekdayOfDate<&MailContext::today, 10>, {}},
+    {"$ANLASS", contextText<&MailContext::occasion>, {}},
+    {"$ALIAS", contextText<&MailContext::alias>, {}},
+    {"$ADRESSE", contextText<&MailContext::address>, {}},
+    {"$VERSION", versionText, {}},
+    {"$STERNZEICHEN", zodiacText<Language::German>, {}},
+    {"$ZODIAC", zodiacText<Language::English>, {}},
 };
 
 static_assert(std::size(VARIABLE_STEPS) <= 32, "one bit a step");
@@ -275,8 +237,7 @@ Text expandTemplateLine(Text line, const MailContext& context, TextList& body) {
       continue;
     }
     const VariableStep& step = VARIABLE_STEPS[i];
-    const std::optional<Text> value = step.value(context);
-    replaceName(line, step.name, value ? value->view() : std::string_view(), step.dropAfter);
+    replaceName(line, step.name, step.value(context).view(), step.dropAfter);
     present = stepsInLine(line.view());
   }
   if (const std::optional<BannerPrefix> prefix = bannerPrefixOf(line)) {

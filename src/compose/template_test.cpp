@@ -191,6 +191,20 @@ TEST_F(Template, EachStepSeesTheLineAsTheStepsBeforeLeftIt) {
   }
 }
 
+// A removal joins the text on both sides of the name: a later step replaces
+// the name that forms so, an earlier step does not come back for it.
+TEST_F(Template, ANameJoinedByARemovalIsLeftToTheLaterSteps) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"$ANL$TAGEASS", "Geburtstag"},
+      {"$AL$TAGETER", "$ALTER"},
+      {"$AD$ALTERRE$JAHRESSE", "Hans Meier@ZBOX"},
+  };
+  for (const auto& [line, expected] : cases) {
+    TextList body;
+    EXPECT_EQ(expandTemplateLine(line, withoutYear(), body).str(), expected) << line;
+  }
+}
+
 TEST_F(Template, LinesKeep255Bytes) {
   MailContext c = birthday();
   c.address = Text(std::string(200, 'a'));

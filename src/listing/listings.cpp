@@ -156,6 +156,13 @@ class LineBuilder {
   std::size_t size_ = 0;
 };
 
+// Weekday, blank and the date with a four-digit year, as a text.
+Text weekdayAndDateText(DateValue d) {
+  LineBuilder text;
+  text.addWeekdayAndDate(d);
+  return Text(text.view());
+}
+
 // What a listing shows of a next occurrence: the days from today and the
 // weekday with the date. A listing of many dates meets the same few hundred
 // next occurrences again and again, so each is worked out once and kept in
@@ -178,9 +185,7 @@ class NextDates {
       slot.nextDate = nextDate;
       slot.filled = true;
       slot.daysUntil = daysBetween(settings.today, nextDate);
-      LineBuilder text;
-      text.addWeekdayAndDate(nextDate);
-      slot.weekdayAndDate = text.view();
+      slot.weekdayAndDate = weekdayAndDateText(nextDate);
     }
     return slot;
   }
@@ -440,19 +445,16 @@ ListingEntry& insertListingEntry(ListingTable& table, ListingEntry entry, Insert
 }
 
 Text verboseDateLine(const DateEntry& entry, std::int32_t daysUntil) {
-  LineBuilder next;
-  next.addWeekdayAndDate(entry.nextDate);
   LineBuilder line;
-  addVerboseDateLine(line, entry, daysUntil, next.view());
+  addVerboseDateLine(line, entry, daysUntil, weekdayAndDateText(entry.nextDate));
   return Text(line.view());
 }
 
 Text compactListingLine(const ListingEntry& entry) {
-  LineBuilder next;
-  next.addWeekdayAndDate(entry.nextDate);
   LineBuilder line;
-  addCompactLine(line, CompactFields{*entry.address, *entry.occasion, entry.date, entry.nextDate,
-                                     entry.daysSince, entry.daysUntil, next.view()});
+  addCompactLine(
+      line, CompactFields{*entry.address, *entry.occasion, entry.date, entry.nextDate,
+                          entry.daysSince, entry.daysUntil, weekdayAndDateText(entry.nextDate)});
   return Text(line.view());
 }
 

@@ -263,6 +263,45 @@ TEST_F(ListingTest, LimitOfSevenDays) {
             }));
 }
 
+// Next occurrences on the same day and month two and four years apart,
+// one of them beyond the limit, met in turn: each line shows its own
+// weekday, date and distance.
+TEST_F(ListingTest, SameDayOfOtherYearsKeepsItsOwnTexts) {
+  AddressRecord& a = address(server("B", "u", 40), "a@b");
+  const DateValue christmas = makeDate(NO_YEAR, 12, 24);
+  dated(a, "EINS", christmas, makeDate(2026, 12, 24));
+  dated(a, "ZWEI", christmas, makeDate(2028, 12, 24));
+  dated(a, "FERN", christmas, makeDate(2030, 12, 24));  // 1464 days ahead
+  dated(a, "DREI", christmas, makeDate(2026, 12, 24));
+  settings.verbose = true;
+  settings.listKind = ListKind::DateList;
+  settings.listDays = 800;
+  EXPECT_EQ(listing(),
+            joined({
+                "",
+                "Termine:",
+                "",
+                "Server: B (u) Netztyp: UUCP/RFC",
+                "",
+                "Adresse: a@b",
+                "           EINS     24.12.     \xAF Do 24.12.2026 >>           noch     3 Tage.",
+                "           ZWEI     24.12.     \xAF So 24.12.2028 >>           noch   734 Tage.",
+                "           DREI     24.12.     \xAF Do 24.12.2026 >>           noch     3 Tage.",
+                "",
+                "1 Server, 1 Adressen, 3 Termine.",
+                "",
+                "",
+                "Termine in kompakter Form:",
+                "",
+                "a@b                          : DREI         >Do 24.12.2026<        in     3 T.",
+                "a@b                          : EINS         >Do 24.12.2026<        in     3 T.",
+                "a@b                          : ZWEI         >So 24.12.2028<        in   734 T.",
+                "",
+                "3 Termine.",
+                "",
+            }));
+}
+
 TEST_F(ListingTest, NothingListedStillShowsHeadingsAndZeroCounts) {
   ServerRecord& box = server("B", "u", 2);
   yearly(address(box, "a@b"), "SPAETER", 1, 3, 1950);
