@@ -14,7 +14,6 @@ TextList calendarLines;
 TextList calendarLogLines;
 TextList mailLines;
 SignatureTable signatureBlocks;
-ListingTable listingEntries;
 
 namespace {
 
@@ -97,12 +96,8 @@ void freeLogEntries() {
 void freeSignatureBlocks() {
   signatureBlocks.clear();
 }
-void freeListingEntries() {
-  listingEntries.clear();
-}
 
 void freeAllTables() {
-  freeListingEntries();
   freeTextList(calendarLines);
   freeTextList(calendarLogLines);
   freeTextList(reportLines);

@@ -44,7 +44,6 @@ extern TextList calendarLines;
 extern TextList calendarLogLines;
 extern TextList mailLines;
 extern SignatureTable signatureBlocks;
-extern ListingTable listingEntries;
 
 ServerRecord& insertServer(ServerTable& table, ServerRecord record, InsertMode mode);
 AddressRecord& insertAddress(AddressList& list, AddressRecord record, InsertMode mode);
@@ -74,8 +73,7 @@ decltype(auto) withMemoryGuard(std::string_view message, Action&& action) {
 }
 
 // Each empties one table with everything under it; an empty table stays
-// empty. freeListingEntries frees the entries only, not the texts they
-// point at.
+// empty.
 void freeTextList(TextList& list);
 void freeServers();
 void freeDefaultBoxes();
@@ -83,10 +81,8 @@ void freeOccasions();
 void freeMacros();
 void freeLogEntries();
 void freeSignatureBlocks();
-void freeListingEntries();
 
-// The teardown: the listing entries (they point into the servers), then the
-// calendar and report lines, signatures, log, servers, default boxes,
+// The teardown: the calendar and report lines, signatures, log, servers, default boxes,
 // occasions and macros, and last the mail lines. Also used at start to make
 // every table empty.
 void freeAllTables();

@@ -421,7 +421,6 @@ TEST_F(TablesTest, FreeingEmptiesEveryTableAndEmptyTablesStayEmpty) {
   freeMacros();
   freeLogEntries();
   freeSignatureBlocks();
-  freeListingEntries();
   EXPECT_TRUE(servers.empty());
   EXPECT_FALSE(defaultBox.has_value());
 
@@ -439,8 +438,6 @@ TEST_F(TablesTest, FreeingEmptiesEveryTableAndEmptyTablesStayEmpty) {
   appendLine(calendarLines, "c");
   appendLine(mailLines, "m");
   appendLine(appendSignatureBlock(signatureBlocks, newSignatureBlock()).lines, "s");
-  listingEntries.insert(
-      newListingEntry(address.address, address.alias, entry.occasion, 0, 0, -1, 0), ASC);
 
   freeAllTables();
   EXPECT_TRUE(servers.empty());
@@ -453,7 +450,6 @@ TEST_F(TablesTest, FreeingEmptiesEveryTableAndEmptyTablesStayEmpty) {
   EXPECT_TRUE(calendarLines.empty());
   EXPECT_TRUE(mailLines.empty());
   EXPECT_TRUE(signatureBlocks.empty());
-  EXPECT_TRUE(listingEntries.empty());
 }
 
 TEST_F(TablesTest, MovingAddressesBetweenServersKeepsTheirDates) {

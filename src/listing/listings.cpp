@@ -465,7 +465,6 @@ void showListings() {
   }
   Pager pager{settings.pageLength};
   try {
-    freeListingEntries();
     NextDates nextDates;
     CompactDates collected;
     walkListedDates(pager, nextDates, settings.verbose, compact ? &collected : nullptr);

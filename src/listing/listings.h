@@ -19,9 +19,8 @@
 // by both lists; it starts at settings.pageLength, so that in page mode the
 // output begins after a key press on a fresh screen.
 //
-// The listing entries point at the texts of the server table, which must not
-// change while a listing is shown; `listingEntries` is empty when
-// showListings returns. Nothing here ends the run (memory shortage leaves as
+// The listing points at the texts of the server table, which must not
+// change while a listing is shown. Nothing here ends the run (memory shortage leaves as
 // std::bad_alloc).
 #pragma once
 

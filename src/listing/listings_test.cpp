@@ -225,7 +225,6 @@ TEST_F(ListingTest, VerboseListShowsOnlyServersAndAddressesWithListedDates) {
                 "2 Server, 3 Adressen, 4 Termine.",
                 "",
             }));
-  EXPECT_TRUE(listingEntries.empty());
 }
 
 TEST_F(ListingTest, LimitOfSevenDays) {
@@ -354,7 +353,6 @@ TEST_F(ListingTest, CompactOrderByAgeAndByDistance) {
   for (const auto& c : cases) {
     settings.listKind = c.kind;
     EXPECT_EQ(compactOrder(listing()), c.order) << static_cast<int>(c.kind);
-    EXPECT_TRUE(listingEntries.empty());
   }
 }
 
@@ -476,9 +474,10 @@ TEST_F(ListingTest, InsertionModesAndTies) {
 
 TEST_F(ListingTest, InsertReturnsTheStoredEntry) {
   const Text name = "x";
+  ListingTable table;
   ListingEntry& stored = insertListingEntry(
-      listingEntries, newListingEntry(name, name, name, 1, 2, 3, 4), InsertMode::Ascending);
-  EXPECT_EQ(&stored, &listingEntries.front());
+      table, newListingEntry(name, name, name, 1, 2, 3, 4), InsertMode::Ascending);
+  EXPECT_EQ(&stored, &table.front());
   EXPECT_EQ(stored.address, &name);
   EXPECT_EQ(stored.daysUntil, 4);
 }
