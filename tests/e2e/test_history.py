@@ -143,3 +143,12 @@ class History(e2e.Case):
         self.assertEqual(self.tree.read("prog/JUBILOT.HIS"),
                          e2e.text_file(["Jubilot v2.30, 21.12.2026"]))
         self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), [])
+        # With the DAT file mended, the next run knows the version: it gives
+        # no notice, writes no mail and leaves the history file alone.
+        self.tree.write_dat([])
+        code, out = self.tree.run(date="2026-12-22 10:00:00")
+        self.assertEqual(code, 0)
+        self.assertNotIn(b"zum ersten mal", out)
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), [])
+        self.assertEqual(self.tree.read("prog/JUBILOT.HIS"),
+                         e2e.text_file(["Jubilot v2.30, 21.12.2026"]))
