@@ -183,7 +183,8 @@ class Tree:
 
 FAKETIME_LIBRARIES = ["/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
                       "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
-                      "/usr/lib/faketime/libfaketime.so.1"]
+                      "/usr/lib/faketime/libfaketime.so.1",
+                      "/usr/local/lib/faketime/libfaketime.so.1"]
 
 
 def frozen_clock(command, environment, date):
