@@ -20,7 +20,6 @@ import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -74,13 +73,10 @@ def remind_lines(dates):
 
 class Case:
     def __init__(self, date_count, log_count):
-        self.root = tempfile.mkdtemp(prefix="jubilot-bench-")
-        self.tree = e2e.Tree.__new__(e2e.Tree)
-        self.tree.root = self.root
-        self.tree.prog = os.path.join(self.root, "prog") + "/"
-        self.tree.xp = os.path.join(self.root, "xp") + "/"
-        os.makedirs(os.path.join(self.root, "prog"))
-        os.makedirs(os.path.join(self.root, "xp", "AUTOEXEC"))
+        # The tree of an installation where this version has run before, so
+        # that every run makes the same mails and none is a first run.
+        self.tree = e2e.Tree()
+        self.root = self.tree.root
         dates = birthdays(date_count, date_count)
         self.tree.write_ini({"PREFERENCES": [("TERMINKALENDER", "Erika")]})
         self.tree.write_dat(dat_lines(dates))
@@ -109,8 +105,8 @@ class Case:
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "JUBILOT_DIR": self.tree.prog,
                "LANG": "C", "TZ": "UTC"}
         start = time.perf_counter()
-        proc = subprocess.run(["faketime", "-f", RUN_DATE, binary, "/Q", "/B"],
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
+        command, env = e2e.frozen_clock([binary, "/Q", "/B"], env, RUN_DATE)
+        proc = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
                               cwd=self.root)
         elapsed = time.perf_counter() - start
         if proc.returncode != 0:
@@ -129,7 +125,7 @@ class Case:
         return time.perf_counter() - start
 
     def close(self):
-        shutil.rmtree(self.root, ignore_errors=True)
+        self.tree.close()
 
 
 def main():

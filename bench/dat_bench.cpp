@@ -14,28 +14,20 @@
 #include <string>
 #include <vector>
 
-#include "calendar/date_value.h"
+#include "bench_support.h"
 #include "data/dat_file.h"
 #include "data/tables.h"
-#include "platform/console.h"
-#include "state/settings.h"
 #include "support/text.h"
 
 namespace {
 
 using jubilot::Text;
+using jubilot::bench::FIRST_NAMES;
+using jubilot::bench::LAST_NAMES;
+using jubilot::bench::pick;
 
-const char* const FIRST_NAMES[] = {"Anna",  "Bernd", "Clara", "Dieter",    "Eva",   "Frank",
-                                   "Gerda", "Hans",  "Ilse",  "J\x81rgen", "Karin", "Lutz"};
-const char* const LAST_NAMES[] = {"Adam",   "Becker",  "M\x81ller", "Meier",      "Schmidt",
-                                  "Schulz", "Wei\xE1", "Wagner",    "Zimmermann", "\x99zdemir"};
 const char* const MACRO_DATES[] = {"&OSTERN+49",          "&2SO5", "&4DO11", "&TAGE(*14;2.1.2026)",
                                    "&TERMIN(24.12.2027)", "&MO12"};
-
-template <class T, std::size_t N>
-const T& pick(std::mt19937& random, const T (&items)[N]) {
-  return items[random() % N];
-}
 
 std::vector<Text> makeDatFile(std::size_t dateCount) {
   std::mt19937 random(4711);
@@ -64,13 +56,7 @@ std::vector<Text> makeDatFile(std::size_t dateCount) {
 void readDat(benchmark::State& state, bool sorted) {
   const auto count = static_cast<std::size_t>(state.range(0));
   const std::vector<Text> file = makeDatFile(count);
-  jubilot::platform::ConsoleHooks silent = jubilot::platform::terminalConsole();
-  silent.write = [](std::string_view) {};
-  const jubilot::platform::ConsoleHooks previous = jubilot::platform::setConsole(silent);
-  jubilot::resetSettings();
-  jubilot::settings.quiet = true;
-  jubilot::settings.sort = sorted;
-  jubilot::settings.today = jubilot::makeDate(2026, 12, 21);
+  const jubilot::bench::QuietDatRun run(sorted);
   for (auto _ : state) {
     state.PauseTiming();
     jubilot::freeAllTables();
@@ -79,12 +65,8 @@ void readDat(benchmark::State& state, bool sorted) {
     jubilot::parseDatLines(std::move(lines), "/bench/JUBILOT.DAT");
     benchmark::DoNotOptimize(jubilot::servers.size());
   }
-  jubilot::freeAllTables();
-  jubilot::platform::setConsole(previous);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-  state.counters["per_entry"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(count),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_entry"] = jubilot::bench::secondsPer(count);
 }
 
 void BM_ReadDatInFileOrder(benchmark::State& state) {

@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "bench_support.h"
 #include "calendar/calendar.h"
 #include "data/tables.h"
 #include "listing/listings.h"
@@ -97,9 +98,7 @@ void BM_ShowListings(benchmark::State& state) {
   jubilot::resetSettings();
   state.SetComplexityN(state.range(0));
   state.SetItemsProcessed(static_cast<std::int64_t>(count) * state.iterations());
-  state.counters["per_date"] =
-      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  state.counters["per_date"] = jubilot::bench::secondsPer(count);
 }
 
 // Sizes for one kind of listing: verbose on or off, compact list kind.

@@ -24,27 +24,19 @@
 #include <string>
 #include <vector>
 
-#include "calendar/calendar.h"
+#include "bench_support.h"
 #include "data/dat_file.h"
 #include "data/redundancy.h"
 #include "data/tables.h"
-#include "platform/console.h"
-#include "state/settings.h"
 #include "support/text.h"
 
 namespace {
 
 using jubilot::Text;
+using jubilot::bench::FIRST_NAMES;
+using jubilot::bench::LAST_NAMES;
+using jubilot::bench::pick;
 
-const char* const FIRST_NAMES[] = {"Anna",  "Bernd", "Clara", "Dieter",    "Eva",   "Frank",
-                                   "Gerda", "Hans",  "Ilse",  "J\x81rgen", "Karin", "Lutz"};
-const char* const LAST_NAMES[] = {"Adam",   "Becker",  "M\x81ller", "Meier",      "Schmidt",
-                                  "Schulz", "Wei\xE1", "Wagner",    "Zimmermann", "\x99zdemir"};
-
-template <class T, std::size_t N>
-const T& pick(std::mt19937& random, const T (&items)[N]) {
-  return items[random() % N];
-}
 
 std::string day(std::mt19937& random) {
   return std::to_string(1 + random() % 28) + "." + std::to_string(1 + random() % 12) + ".";
@@ -105,13 +97,7 @@ std::vector<Text> oneAddressFile(std::size_t dateCount) {
 void removeFrom(benchmark::State& state, std::vector<Text> (*makeFile)(std::size_t)) {
   const auto count = static_cast<std::size_t>(state.range(0));
   const std::vector<Text> file = makeFile(count);
-  jubilot::platform::ConsoleHooks silent = jubilot::platform::terminalConsole();
-  silent.write = [](std::string_view) {};
-  const jubilot::platform::ConsoleHooks previous = jubilot::platform::setConsole(silent);
-  jubilot::resetSettings();
-  jubilot::settings.quiet = true;
-  jubilot::settings.sort = true;
-  jubilot::settings.today = jubilot::makeDate(2026, 12, 21);
+  const jubilot::bench::QuietDatRun run(true);
   std::size_t dates = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -128,13 +114,9 @@ void removeFrom(benchmark::State& state, std::vector<Text> (*makeFile)(std::size
     }
     state.ResumeTiming();
   }
-  jubilot::freeAllTables();
-  jubilot::platform::setConsole(previous);
   state.SetComplexityN(static_cast<std::int64_t>(count));
   state.counters["dates_left"] = static_cast<double>(dates);
-  state.counters["per_entry"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(count),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_entry"] = jubilot::bench::secondsPer(count);
 }
 
 void BM_RemoveRedundanciesSpread(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "bench_support.h"
 #include "data/tables.h"
 
 namespace {
@@ -91,9 +92,7 @@ void insertAll(benchmark::State& state, const std::vector<Record>& prepared) {
   }
   const auto inserted = static_cast<std::int64_t>(prepared.size()) * state.iterations();
   state.SetItemsProcessed(inserted);
-  state.counters["per_insert"] = benchmark::Counter(
-      static_cast<double>(prepared.size()),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_insert"] = jubilot::bench::secondsPer(prepared.size());
 }
 
 void BM_InsertAddresses(benchmark::State& state) {

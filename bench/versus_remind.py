@@ -47,14 +47,11 @@ import e2e  # noqa: E402  (the file writers of the end-to-end cases)
 
 RUN_DATE = "2026-12-21 10:00:00"
 REMIND_DATE = "2026-12-21"
-FAKETIME_LIBRARIES = ["/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                      "/usr/lib/faketime/libfaketime.so.1",
-                      "/usr/local/lib/faketime/libfaketime.so.1"]
 SIZES = [1000, 10000, 100000, 1000000]
 
 
 def faketime_library():
-    for path in FAKETIME_LIBRARIES:
+    for path in e2e.FAKETIME_LIBRARIES:
         if os.path.exists(path):
             return path
     raise SystemExit("libfaketime not found (Debian package faketime)")
@@ -83,7 +80,6 @@ class Case:
         self.base = daily_run.Case(date_count, date_count // 2)
         self.root = self.base.root
         self.tree = self.base.tree
-        self.tree.write_lines("prog/JUBILOT.HIS", [e2e.HISTORY_LINE])
         self.log_path = os.path.join(self.root, "prog", "JUBILOT.LOG")
         self.fresh_log = self.base.log
         self.remind_file = self.base.remind_file

@@ -32,14 +32,11 @@ std::string_view keys;
 std::size_t nextKey = 0;
 
 void installKeyConsole() {
-  jubilot::platform::ConsoleHooks hooks;
-  hooks.write = [](std::string_view) {};
-  hooks.flush = [] {};
+  jubilot::platform::ConsoleHooks hooks = jubilot::fuzz::silentConsole();
   hooks.readKey = [] {
     return nextKey < keys.size() ? static_cast<unsigned char>(keys[nextKey++]) : 13;
   };
   hooks.inputEnded = [] { return nextKey >= keys.size(); };
-  hooks.screenRows = [] { return 25; };
   jubilot::platform::setConsole(hooks);
 }
 
@@ -50,13 +47,13 @@ bool isOwnRecord(const jubilot::Text& line) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  jubilot::fuzz::setUp("buffer-import");
+  installKeyConsole();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool ready = [] {
-    jubilot::fuzz::setUp("buffer-import");
-    installKeyConsole();
-    return true;
-  }();
-  (void)ready;
   if (size < 3) {
     return 0;
   }
@@ -66,16 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   nextKey = 0;
 
   const std::string dir = jubilot::fuzz::scratchDir();
-  jubilot::resetSettings();
-  jubilot::freeAllTables();
-  jubilot::settings.programDir = dir;
+  jubilot::fuzz::startRun("MAIL.PUF", rest.substr(keyCount));
   jubilot::settings.addMode = true;
   jubilot::settings.batch = (data[0] & 1) != 0;
   jubilot::settings.today = jubilot::fuzz::referenceDay(data);
   jubilot::settings.addBufferFile = dir + "MAIL.PUF";
   jubilot::platform::removeFile(dir + "JUBILOT.DAT");
-  jubilot::platform::stopServingFromMemory();
-  jubilot::fuzz::serveFile("MAIL.PUF", rest.substr(keyCount));
 
   try {
     jubilot::importBuffer();

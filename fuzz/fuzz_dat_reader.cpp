@@ -20,6 +20,7 @@
 #include "calendar/date_value.h"
 #include "data/dat_file.h"
 #include "data/tables.h"
+#include "fuzz_support.h"
 #include "platform/console.h"
 #include "platform/stop.h"
 #include "state/settings.h"
@@ -27,19 +28,19 @@
 
 namespace {
 
+// The lines of a file as the platform reads them: split at LF, a CR
+// before the LF dropped, no line after a final LF.
 std::vector<jubilot::Text> splitLines(std::string_view bytes) {
+  std::vector<std::string_view> pieces = jubilot::fuzz::splitAtLineFeeds(bytes);
+  if (pieces.back().empty()) {
+    pieces.pop_back();
+  }
   std::vector<jubilot::Text> lines;
-  while (!bytes.empty()) {
-    const std::size_t end = bytes.find('\n');
-    std::string_view line = bytes.substr(0, end);
+  for (std::string_view line : pieces) {
     if (!line.empty() && line.back() == '\r') {
       line.remove_suffix(1);
     }
     lines.emplace_back(line);
-    if (end == std::string_view::npos) {
-      break;
-    }
-    bytes.remove_prefix(end + 1);
   }
   return lines;
 }
@@ -91,15 +92,14 @@ void prepare(std::uint8_t choice) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  jubilot::platform::ConsoleHooks capture = jubilot::fuzz::silentConsole();
+  capture.write = [](std::string_view text) { consoleText.append(text); };
+  jubilot::platform::setConsole(capture);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool silenced = [] {
-    jubilot::platform::ConsoleHooks silent = jubilot::platform::terminalConsole();
-    silent.write = [](std::string_view text) { consoleText.append(text); };
-    silent.flush = [] {};
-    jubilot::platform::setConsole(silent);
-    return true;
-  }();
-  (void)silenced;
   if (size == 0) {
     return 0;
   }

@@ -72,13 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) {
     return 0;
   }
-  const std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
-  const std::size_t listLength =
-      number16(std::string_view(reinterpret_cast<const char*>(data), 2), 0) % (input.size() + 1);
-  const std::string_view lists = input.substr(0, listLength);
-  const std::string_view index = input.substr(listLength);
-  fuzz::startRun("FIDO/nodelist.idx", reinterpret_cast<const std::uint8_t*>(index.data()),
-                 index.size());
+  const auto [lists, index] = fuzz::splitTwoParts(data, size);
+  fuzz::startRun("FIDO/nodelist.idx", index);
   fuzz::serveFile("FIDO/nodelst.cfg", CONFIG);
   fuzz::serveFile("FIDO/NODELIST.001", lists);
   fuzz::serveFile("FIDO/POINTS.PVT", lists);

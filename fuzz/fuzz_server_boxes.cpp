@@ -29,12 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) {
     return 0;
   }
-  const std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
-  const std::size_t cfgLength =
-      (static_cast<std::size_t>(data[0]) | static_cast<std::size_t>(data[1]) << 8) %
-      (input.size() + 1);
-  fuzz::startRun("XPOINT2.CFG", reinterpret_cast<const std::uint8_t*>(input.data()), cfgLength);
-  fuzz::serveFile("BOXEN.DB1", input.substr(cfgLength));
+  const fuzz::TwoParts input = fuzz::splitTwoParts(data, size);
+  fuzz::startRun("XPOINT2.CFG", input.head);
+  fuzz::serveFile("BOXEN.DB1", input.tail);
   settings.xpPath = fuzz::scratchDir();
   for (const char* name : {"ZBOX", "2:240/5", "", "zbox"}) {
     insertServer(servers, newServer(name), InsertMode::AtEnd);

@@ -1,8 +1,8 @@
-// Shared set-up of the reader fuzz targets: a silent console and a scratch
-// program directory in which each input stands as a file. The files are
-// served from memory (the platform layer's reads see them as files), so the
-// readers run their whole way, line splitting included, without the disk
-// slowing every input down.
+// Shared set-up of the fuzz targets: a silent console, a scratch program
+// directory in which each input stands as a file, and the ways the targets
+// cut an input into its parts. The files are served from memory (the
+// platform layer's reads see them as files), so the readers run their whole
+// way, line splitting included, without the disk slowing every input down.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calendar/date_value.h"
 #include "data/tables.h"
@@ -31,16 +32,23 @@ inline void removeScratchDir() {
   std::filesystem::remove_all(scratchDir(), ignored);
 }
 
-// Installs the silent console and makes the scratch directory (removed at
-// exit); `name` tells the targets' directories apart.
-inline void setUp(std::string_view name) {
+// A console that shows nothing, has 25 rows and an ended input that
+// answers every key with Enter. A target that needs more replaces a hook
+// before it installs the console.
+inline platform::ConsoleHooks silentConsole() {
   platform::ConsoleHooks silent;
   silent.write = [](std::string_view) {};
   silent.flush = [] {};
   silent.readKey = [] { return 13; };
   silent.inputEnded = [] { return true; };
   silent.screenRows = [] { return 25; };
-  platform::setConsole(silent);
+  return silent;
+}
+
+// Installs the silent console and makes the scratch directory (removed at
+// exit); `name` tells the targets' directories apart.
+inline void setUp(std::string_view name) {
+  platform::setConsole(silentConsole());
   std::random_device random;
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() /
@@ -55,15 +63,54 @@ inline void serveFile(std::string_view name, std::string_view bytes) {
   platform::serveFromMemory(scratchDir() + std::string(name), std::string(bytes));
 }
 
-// Fresh settings and tables with programDir at the scratch directory, and
-// the input there as the file `name` (the files of the input before are
-// gone).
-inline void startRun(std::string_view name, const std::uint8_t* data, std::size_t size) {
+// Fresh settings and tables with programDir at the scratch directory; the
+// files served for the input before are gone.
+inline void freshRun() {
   resetSettings();
   freeAllTables();
   platform::stopServingFromMemory();
   settings.programDir = scratchDir();
-  serveFile(name, std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
+// A fresh run (see freshRun) with `bytes` as the file `name` in the
+// scratch directory.
+inline void startRun(std::string_view name, std::string_view bytes) {
+  freshRun();
+  serveFile(name, bytes);
+}
+inline void startRun(std::string_view name, const std::uint8_t* data, std::size_t size) {
+  startRun(name, std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
+// An input of two parts: its first two bytes, little-endian and taken
+// modulo one more than the length of the rest, are the length of the head;
+// the tail is what follows the head. The input has at least two bytes.
+struct TwoParts {
+  std::string_view head;
+  std::string_view tail;
+};
+inline TwoParts splitTwoParts(const std::uint8_t* data, std::size_t size) {
+  const std::string_view rest(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const std::size_t headLength =
+      (static_cast<std::size_t>(data[0]) | static_cast<std::size_t>(data[1]) << 8) %
+      (rest.size() + 1);
+  return {rest.substr(0, headLength), rest.substr(headLength)};
+}
+
+// The pieces of `bytes` between line feeds, the line feeds dropped: n line
+// feeds give n + 1 pieces, the last one empty when the bytes end with one.
+inline std::vector<std::string_view> splitAtLineFeeds(std::string_view bytes) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) {
+      pieces.push_back(bytes.substr(start));
+      return pieces;
+    }
+    pieces.push_back(bytes.substr(start, end - start));
+    start = end + 1;
+  }
 }
 
 // The reference day chosen by the first two bytes of an input (at least

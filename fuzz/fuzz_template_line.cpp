@@ -20,17 +20,16 @@
 #include "platform/files.h"
 #include "state/settings.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  jubilot::fuzz::setUp("template");
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool ready = [] {
-    jubilot::fuzz::setUp("template");
-    return true;
-  }();
-  (void)ready;
   if (size < 3) {
     return 0;
   }
-  jubilot::resetSettings();
-  jubilot::freeAllTables();
+  jubilot::fuzz::freshRun();
   const jubilot::DateValue today = jubilot::fuzz::referenceDay(data);
   jubilot::MailContext context;
   context.today = today;
@@ -50,7 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   jubilot::TextList templateLines;
   std::string_view text(reinterpret_cast<const char*>(data) + 3, size - 3);
-  jubilot::platform::stopServingFromMemory();
   std::size_t includedLines = 1;
   if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
     const std::string_view included = text.substr(nul + 1);
@@ -60,14 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     text = text.substr(0, nul);
   }
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) {
-      end = text.size();
-    }
-    templateLines.push_back(jubilot::TextLine{jubilot::Text(text.substr(start, end - start))});
-    start = end + 1;
+  for (const std::string_view line : jubilot::fuzz::splitAtLineFeeds(text)) {
+    templateLines.push_back(jubilot::TextLine{jubilot::Text(line)});
   }
   jubilot::TextList body;
   jubilot::buildMailBody(templateLines, context, body);

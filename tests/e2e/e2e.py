@@ -10,7 +10,9 @@ Texts are given as Python str and written in code page 437; every text file
 the helpers write ends its lines with CR LF, as the program's users keep them.
 """
 import os
+import resource
 import shutil
+import signal
 import struct
 import subprocess
 import tempfile
@@ -29,6 +31,38 @@ def cp437(text):
 def text_file(lines, line_end="\r\n"):
     """Bytes of a text file of the given lines (a str list)."""
     return b"".join(cp437(line) + line_end.encode() for line in lines)
+
+
+def system_name():
+    """The operating system as the program names it: the kernel's name and
+    its release up to the second dot."""
+    u = os.uname()
+    return "%s v%s" % (u.sysname, ".".join(u.release.split(".")[:2]))
+
+
+def log_line(address, occasion, date="21.12.2026"):
+    """A line of JUBILOT.LOG: address and occasion, the date in column 66."""
+    line = address + ", " + occasion + ", "
+    return line + " " * max(0, 65 - len(line)) + date
+
+
+def mail_header(data):
+    """The header lines of a ZConnect mail file (bytes) as str."""
+    return data.split(b"\r\n\r\n", 1)[0].decode("cp437").split("\r\n")
+
+
+def mail_body(data):
+    """The lines after the header of a ZConnect mail file (bytes) as str."""
+    return data.split(b"\r\n\r\n", 1)[1].decode("cp437").split("\r\n")
+
+
+def file_size_limit(limit_bytes):
+    """A `preexec` for Tree.run: the program's files cannot grow beyond
+    `limit_bytes`, and a write past it fails instead of ending the program."""
+    def limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit_bytes, limit_bytes))
+    return limit
 
 
 # The history line of this version: a tree that has it is an installation
@@ -149,7 +183,8 @@ class Tree:
 
 FAKETIME_LIBRARIES = ["/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
                       "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
-                      "/usr/lib/faketime/libfaketime.so.1"]
+                      "/usr/lib/faketime/libfaketime.so.1",
+                      "/usr/local/lib/faketime/libfaketime.so.1"]
 
 
 def frozen_clock(command, environment, date):
@@ -266,8 +301,29 @@ class Case(unittest.TestCase):
     maxDiff = None
 
     def setUp(self):
-        self.tree = Tree()
+        self.new_tree()
+
+    def new_tree(self, fresh=False):
+        """Gives the case a new tree in self.tree (see Tree), removed when the
+        case ends; a case that needs several makes one per step."""
+        self.tree = Tree(fresh=fresh)
         self.addCleanup(self.tree.close)
+
+    def mount_tmpfs(self, relpath, size):
+        """Mounts an empty tmpfs of `size` (as mount takes it: "8k") at
+        `relpath` below the tree, unmounted when the case ends; returns its
+        path. Skips the case where no tmpfs can be mounted (not root)."""
+        if os.geteuid() != 0:
+            self.skipTest("needs root to mount a small tmpfs")
+        path = os.path.join(self.tree.root, relpath)
+        os.makedirs(path, exist_ok=True)
+        done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%s" % size, "tmpfs", path],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if done.returncode != 0:
+            self.skipTest("no tmpfs can be mounted here: "
+                          + done.stderr.decode("utf-8", "replace").strip())
+        self.addCleanup(subprocess.run, ["umount", "-l", path])
+        return path
 
     def assertOutput(self, result, code, expected):
         """Compares (code, stdout) with an expected exit code and the expected

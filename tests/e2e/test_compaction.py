@@ -4,7 +4,6 @@ that changes nothing, the server that matched a box keeping its mails, an
 /ADD: import whose entries reach the compacted file, and a disk that fills
 while the new file is written."""
 import os
-import subprocess
 
 import e2e
 from test_command_line import BANNER
@@ -213,15 +212,8 @@ class ImportAndCompact(CompactionCase):
 
 class FullDisk(CompactionCase):
     def test_a_disk_that_fills_while_compacting_leaves_the_dat_file_whole(self):
-        if os.geteuid() != 0:
-            self.skipTest("needs root to mount a small tmpfs as the program directory")
         prog = self.tree.prog
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", prog],
-                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        if mounted.returncode != 0:
-            self.skipTest("no tmpfs can be mounted here: "
-                          + mounted.stderr.decode("utf-8", "replace").strip())
-        self.addCleanup(subprocess.run, ["umount", prog])
+        self.mount_tmpfs("prog", "64k")
         self.tree.write_lines("prog/JUBILOT.HIS", [e2e.HISTORY_LINE])
         dat = ["S:ZBOX"]
         for i in range(250):

@@ -303,8 +303,7 @@ class Reading(DatCase):
         # when the reader runs all the same, a missing file is an empty one,
         # and the run goes on instead of stopping with a read error. Only the
         # first run of a version reads the DAT file in an /ADD: run.
-        self.tree = e2e.Tree(fresh=True)
-        self.addCleanup(self.tree.close)
+        self.new_tree(fresh=True)
         self.tree.minimal_files()
         self.tree.write("prog/MAIL.PUF", b"")
         import os

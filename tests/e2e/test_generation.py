@@ -9,6 +9,7 @@ import calendar
 import re
 
 import e2e
+from e2e import log_line
 
 # Monday 21 December 2026, 10:00:00 on a clock that stands still.
 RUN_TIME = calendar.timegm((2026, 12, 21, 10, 0, 0))
@@ -38,11 +39,6 @@ CFG = [
 ]
 
 SIG = ["Gruss, Jan"]
-
-
-def log_line(address, occasion, date="21.12.2026"):
-    line = address + ", " + occasion + ", "
-    return line + " " * max(0, 65 - len(line)) + date
 
 
 def zconnect(header, body):
@@ -346,8 +342,7 @@ class Report(GenerationCase):
         code, out = self.tree.run("/Q", "/R")
         self.assertEqual(code, 0, out)
         report = self.tree.read("xp/AUTOEXEC/REPORT00.ZER")
-        body = report.split(b"\r\n\r\n", 1)[1].decode("cp437").split("\r\n")
-        self.assertEqual(body, [
+        self.assertEqual(e2e.mail_body(report), [
             "Jubilot v2.30  (c) 1996-2026 Jan Berger, 2:2426/1120.17",
             "Freeware. Fragen, Fehler und Anregungen bitte an jubilot@example.org",
             "",
@@ -369,8 +364,7 @@ class Report(GenerationCase):
             "Log-Cut: 1 Log-Einträge gelöscht.",
             "",
         ])
-        header = report.split(b"\r\n\r\n", 1)[0].decode("cp437").split("\r\n")
-        self.assertEqual(header[:3], ["EMP: /»Jubilot", "ABS: Jubilot@2:2426/1120.17",
+        self.assertEqual(e2e.mail_header(report)[:3], ["EMP: /»Jubilot", "ABS: Jubilot@2:2426/1120.17",
                                       "BET: Jubilot am 21.12.2026 um 10:00:00h"])
         # The cut keeps the comment, the line of 30 days ago and the new lines.
         self.assertLog([
@@ -481,14 +475,7 @@ class FullDisk(GenerationCase):
 
     def limited(self, limit_bytes, *args):
         """Runs the program with its files limited to `limit_bytes`."""
-        import resource
-        import signal
-
-        def limit():
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-            resource.setrlimit(resource.RLIMIT_FSIZE, (limit_bytes, limit_bytes))
-
-        return self.tree.run(*args, preexec=limit)
+        return self.tree.run(*args, preexec=e2e.file_size_limit(limit_bytes))
 
     def test_a_mail_that_does_not_fit_is_neither_kept_nor_logged(self):
         self.files(["S:ZBOX", "A:Anna Meier@ZBOX", "D:GEBURTSTAG,24.12.1980,3"])
@@ -515,17 +502,7 @@ class FullDisk(GenerationCase):
         self.assertFalse(self.tree.exists("prog/JUBILTMP.$$$"))
 
     def test_a_disk_that_fills_up_keeps_only_whole_mails_and_logs_only_those(self):
-        import os
-        import subprocess
-        if os.geteuid() != 0:
-            self.skipTest("needs root to mount a small tmpfs as the AUTOEXEC directory")
-        autoexec = os.path.join(self.tree.xp, "AUTOEXEC")
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=8k", "tmpfs", autoexec],
-                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        if mounted.returncode != 0:
-            self.skipTest("no tmpfs can be mounted here: "
-                          + mounted.stderr.decode("utf-8", "replace").strip())
-        self.addCleanup(subprocess.run, ["umount", autoexec])
+        self.mount_tmpfs("xp/AUTOEXEC", "8k")
         dat = ["S:ZBOX"]
         for i in range(40):
             dat += ["A:Person %d@ZBOX" % i, "D:GEBURTSTAG,22.12.1970,1"]
@@ -559,7 +536,7 @@ class ReportWithoutBoxes(GenerationCase):
         self.assertEqual(code, 0, out)
         self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["REPORT00.ZER"])
         report = self.tree.read("xp/AUTOEXEC/REPORT00.ZER")
-        header = report.split(b"\r\n\r\n", 1)[0].decode("cp437").split("\r\n")
+        header = e2e.mail_header(report)
         self.assertEqual([line for line in header if not line.startswith(("MID: ", "LEN: "))], [
             "EMP: /»Jubilot", "ABS: Jubilot@2:2426/1120.17",
             "BET: Jubilot am 21.12.2026 um 10:00:00h", EDA, "ROT: ",

@@ -1,9 +1,8 @@
 """The history file and the installation notice: the first run of a new
 installation, an update from an older version, and a run of a known
 version, with and without /Q."""
-import platform
-
 import e2e
+from e2e import mail_body, system_name
 
 NOTICE = ("\n"
           "Diese Version von Jubilot (Jubilot v2.30) wurde zum ersten mal\n"
@@ -19,33 +18,20 @@ BANNER = ["Jubilot v2.30  (c) 1996-2026 Jan Berger, 2:2426/1120.17",
           "Freeware. Fragen, Fehler und Anregungen bitte an jubilot@example.org", ""]
 
 
-def system_name():
-    release = platform.release().split(".")
-    return "%s v%s" % (platform.system(), ".".join(release[:2]))
-
-
 def install_text(update):
     text = "Jubilot v2.30 wurde auf diesem System (%s) %s" % (
         system_name(), "als Update installiert." if update else "neu installiert.")
     return text  # short enough on this machine for one line; the break is a unit test
 
 
-def body(data):
-    return data.split(b"\r\n\r\n", 1)[1].decode("cp437").split("\r\n")
-
-
 def header(data, name):
-    for line in data.split(b"\r\n\r\n", 1)[0].decode("cp437").split("\r\n"):
+    for line in e2e.mail_header(data):
         if line.startswith(name):
             return line[len(name):]
     return None
 
 
 class History(e2e.Case):
-    def fresh(self):
-        self.tree = e2e.Tree(fresh=True)
-        self.addCleanup(self.tree.close)
-
     def files(self, fido_box="2:240/5", default_box="ZBOX", report=False):
         prefs = [("TERMINKALENDER", "Erika")]
         if report:
@@ -65,7 +51,7 @@ class History(e2e.Case):
     def test_first_run_of_a_new_installation(self):
         for args in (("/Q",), ()):
             with self.subTest(args=args):
-                self.fresh()
+                self.new_tree(fresh=True)
                 self.files()
                 code, out = self.tree.run(*args)
                 self.assertEqual(code, 0)
@@ -83,13 +69,13 @@ class History(e2e.Case):
                 self.assertEqual(header(mail, "EMP: "), "Jan Berger@2:2426/1120.17")
                 self.assertEqual(header(mail, "ABS: "), "Erika Muster@2:240/5.7")
                 self.assertEqual(header(mail, "BET: "), "Installation Jubilot v2.30")
-                self.assertEqual(body(mail), BANNER + [install_text(False), "", "Gruss, Erika",
-                                                       ""])
+                self.assertEqual(mail_body(mail),
+                                 BANNER + [install_text(False), "", "Gruss, Erika", ""])
                 notice = self.tree.read("xp/AUTOEXEC/INSTALL.ZER")
                 self.assertEqual(header(notice, "EMP: "), "Erika")
                 self.assertEqual(header(notice, "BET: "),
                                  "Jubilot Installation am 21.12.2026 um 10:00:00h")
-                self.assertEqual(body(notice), BANNER + [
+                self.assertEqual(mail_body(notice), BANNER + [
                     install_text(False), "",
                     "Es wurde eine automatische Installationsmail an den Autor erzeugt.", "", ""])
 
@@ -100,16 +86,17 @@ class History(e2e.Case):
                                  e2e.text_file(["Jubilot v2.30, 21.12.2026"]))
 
     def test_update_from_an_older_version(self):
-        self.fresh()
+        self.new_tree(fresh=True)
         self.files()
         self.tree.write_lines("prog/JUBILOT.HIS", ["Jubilot v2.20, 01.05.1998"])
         self.assertEqual(self.tree.run("/Q"), (0, e2e.cp437(NOTICE)))
         self.assertEqual(self.tree.read("prog/JUBILOT.HIS"), e2e.text_file(
             ["Jubilot v2.20, 01.05.1998", "Jubilot v2.30, 21.12.2026"]))
-        self.assertEqual(body(self.tree.read("xp/AUTOEXEC/INSTALL.ZER"))[3], install_text(True))
+        self.assertEqual(mail_body(self.tree.read("xp/AUTOEXEC/INSTALL.ZER"))[3],
+                         install_text(True))
 
     def test_a_zone_one_fido_box_gives_way_to_the_zconnect_box(self):
-        self.fresh()
+        self.new_tree(fresh=True)
         self.files(fido_box="1:234/5")
         self.assertEqual(self.tree.run("/Q")[0], 0)
         self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["INSTALL.ZER", "ZBOX.IPS"])
@@ -118,16 +105,16 @@ class History(e2e.Case):
         self.assertEqual(header(mail, "ABS: "), "erika@ZBOX.zer.de (Erika Muster)")
 
     def test_without_a_suitable_box_report_and_notice_say_so(self):
-        self.fresh()
+        self.new_tree(fresh=True)
         self.files(fido_box="1:234/5", default_box="KEINE", report=True)
         code, out = self.tree.run("/Q")
         self.assertEqual((code, out), (0, e2e.cp437(NOTICE)))
         self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["INSTALL.ZER", "REPORT00.ZER"])
-        self.assertEqual(body(self.tree.read("xp/AUTOEXEC/INSTALL.ZER"))[3:], [
+        self.assertEqual(mail_body(self.tree.read("xp/AUTOEXEC/INSTALL.ZER"))[3:], [
             install_text(False), "",
             "Eine automatische Installationsmail an den Autor konnte nicht erzeugt",
             "werden. Es wurde keine geeignete Serverbox gefunden.", "", ""])
-        self.assertEqual(body(self.tree.read("xp/AUTOEXEC/REPORT00.ZER"))[3:], [
+        self.assertEqual(mail_body(self.tree.read("xp/AUTOEXEC/REPORT00.ZER"))[3:], [
             "Installations-Mail konnte nicht erzeugt werden.",
             "Es wurde keine geeignete Serverbox gefunden.",
             "",
@@ -148,7 +135,7 @@ class History(e2e.Case):
         self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), [])
 
     def test_a_run_that_stops_later_has_recorded_the_version(self):
-        self.fresh()
+        self.new_tree(fresh=True)
         self.files()
         self.tree.write_dat(["A:ohne Server"])
         code, _ = self.tree.run("/Q")
@@ -156,3 +143,12 @@ class History(e2e.Case):
         self.assertEqual(self.tree.read("prog/JUBILOT.HIS"),
                          e2e.text_file(["Jubilot v2.30, 21.12.2026"]))
         self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), [])
+        # With the DAT file mended, the next run knows the version: it gives
+        # no notice, writes no mail and leaves the history file alone.
+        self.tree.write_dat([])
+        code, out = self.tree.run(date="2026-12-22 10:00:00")
+        self.assertEqual(code, 0)
+        self.assertNotIn(b"zum ersten mal", out)
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), [])
+        self.assertEqual(self.tree.read("prog/JUBILOT.HIS"),
+                         e2e.text_file(["Jubilot v2.30, 21.12.2026"]))

@@ -2,13 +2,8 @@
 import os
 
 import e2e
+from e2e import system_name
 from test_command_line import BANNER
-
-
-def system_name():
-    u = os.uname()
-    release = ".".join(u.release.split(".")[:2])
-    return "%s v%s" % (u.sysname, release)
 
 
 def summary(tree, ini="JUBILOT.INI", dat="JUBILOT.DAT", cfg="JUBILOT.CFG", sig="JUBILOT.SIG",

@@ -15,11 +15,6 @@ import e2e
 LOG_LINE = "Alt@ZBOX, GEBURTSTAG, " + " " * 43 + "01.12.2026"
 
 
-def log_line(address, occasion, date="21.12.2026"):
-    line = address + ", " + occasion + ", "
-    return line + " " * max(0, 65 - len(line)) + date
-
-
 # The runs that write each file: (name, the directory it goes to, the path in
 # the message below the tree root, DAT lines, the arguments, whether the
 # history file is left out, so that the run is a first installation).
@@ -54,19 +49,6 @@ KEPT = ["prog/JUBILOT.DAT", "prog/JUBILOT.LOG"]
 
 
 class Robustness(e2e.Case):
-    def mount(self, relpath, size="64k"):
-        if os.geteuid() != 0:
-            self.skipTest("needs root to mount a small tmpfs")
-        path = os.path.join(self.tree.root, relpath)
-        os.makedirs(path, exist_ok=True)
-        done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%s" % size, "tmpfs", path],
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        if done.returncode != 0:
-            self.skipTest("no tmpfs can be mounted here: "
-                          + done.stderr.decode("utf-8", "replace").strip())
-        self.addCleanup(subprocess.run, ["umount", "-l", path])
-        return path
-
     def files(self, dat, fresh):
         self.tree.write_ini({"PREFERENCES": [("TERMINKALENDER", "Erika")]})
         # The DAT file fills its last page of the disk exactly, so that an
@@ -118,9 +100,8 @@ class Robustness(e2e.Case):
         for what, directory, message_path, dat, args, fresh in CASES:
             for kind in ("full", "read-only"):
                 with self.subTest(what=what, kind=kind):
-                    self.tree = e2e.Tree()
-                    self.addCleanup(self.tree.close)
-                    path = self.mount(directory)
+                    self.new_tree()
+                    path = self.mount_tmpfs(directory, "64k")
                     self.files(dat, fresh)
                     self.args = args
                     before = self.snapshot()
@@ -146,8 +127,7 @@ class Robustness(e2e.Case):
         ]
         for what, relpath, dat, args in cases:
             with self.subTest(what=what):
-                self.tree = e2e.Tree()
-                self.addCleanup(self.tree.close)
+                self.new_tree()
                 self.files(dat, False)
                 before = self.snapshot()
                 os.makedirs(os.path.join(self.tree.root, relpath))
@@ -188,8 +168,7 @@ class Unreadable(e2e.Case):
         ]
         for relpath, args in cases:
             with self.subTest(file=relpath):
-                self.tree = e2e.Tree()
-                self.addCleanup(self.tree.close)
+                self.new_tree()
                 self.tree.minimal_files()
                 self.tree.write("MAIL.PUF", b"")
                 for base, dirs, files in os.walk(self.tree.root):
