@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <random>
@@ -11,6 +12,7 @@
 
 #include "calendar/calendar.h"
 #include "data/tables.h"
+#include "output/held_appends.h"
 #include "platform/stop.h"
 #include "state/settings.h"
 #include "support/strings.h"
@@ -688,6 +690,47 @@ TEST_F(LogAppend, TheNewLineNeverJoinsAnUnfinishedLastLineOrHidesBehindCtrlZ) {
     freeLogEntries();
     ASSERT_TRUE(readLog(InsertMode::AtFront));
     EXPECT_EQ(rowsOf(logEntries).front(), (Row{"neu@box", "GEB", date(2024, 3, 15)}));
+  }
+}
+
+// While appends are held, the first line of a run writes what is held
+// before it looks at the end of the log; the later lines are held.
+TEST_F(LogAppend, WhileAppendsAreHeldOnlyTheFirstLineOfTheRunGoesOutAtOnce) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string mended;  // the log once the first line is appended
+    bool rewritten;      // through the work file, with the old log as backup
+  };
+  const Case cases[] = {
+      {"a last line without its line end", "a@b, X, 01.01.2024",
+       "a@b, X, 01.01.2024\r\neins@box, Geb, 15.03.2024\r\n", false},
+      {"Ctrl-Z behind the last line", "a@b, X, 01.01.2024\r\n\x1A",
+       "a@b, X, 01.01.2024\r\neins@box, Geb, 15.03.2024\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.write("JUBILOT.LOG", c.before);
+    dir_.write("JUBILLOG.BAK", "alte Sicherung\r\n");
+    std::filesystem::remove(dir_.file("BOX.IPS"));
+    runState.logEndChecked = false;  // each case is a run of its own
+    {
+      const HeldAppends held;
+      appendMailBytes(dir_.file("BOX.IPS"), "Mail eins\r\n");
+      EXPECT_FALSE(dir_.exists("BOX.IPS"));
+      appendLogLine("eins@box, Geb, 15.03.2024");
+      EXPECT_EQ(dir_.read("BOX.IPS"), "Mail eins\r\n");
+      EXPECT_EQ(log(), c.mended);
+      EXPECT_EQ(dir_.read("JUBILLOG.BAK"), c.rewritten ? c.before : "alte Sicherung\r\n");
+      appendMailBytes(dir_.file("BOX.IPS"), "Mail zwei\r\n");
+      appendLogLine("zwei@box, Geb, 15.03.2024");
+      EXPECT_EQ(dir_.read("BOX.IPS"), "Mail eins\r\n");
+      EXPECT_EQ(log(), c.mended);
+      writeHeldAppends();
+    }
+    EXPECT_EQ(dir_.read("BOX.IPS"), "Mail eins\r\nMail zwei\r\n");
+    EXPECT_EQ(log(), c.mended + "zwei@box, Geb, 15.03.2024\r\n");
+    EXPECT_FALSE(dir_.exists("JUBILTMP.$$$"));
   }
 }
 
