@@ -48,7 +48,6 @@ TEST(CalendarRow, SeventyEightCharactersWithTheFrame) {
   }
 }
 
-
 // A CrossPoint tree and a program directory in a scratch directory, one
 // occasion, a ZConnect box, today 21.12.2026.
 class Generation : public testing::FreshRunTest {
@@ -83,6 +82,10 @@ class Generation : public testing::FreshRunTest {
   ServerRecord* server_ = nullptr;
 };
 
+const std::string ANNA_AND_BERND_LOGGED = "anna@zbox.de, GEBURTSTAG," + std::string(65 - 25, ' ') +
+                                          "21.12.2026\r\n" + "bernd@zbox.de, GEBURTSTAG," +
+                                          std::string(65 - 26, ' ') + "21.12.2026\r\n";
+
 // The mails of the walk are held (output/held_appends.h): a stop on the way
 // still leaves the mails and log lines made before it, as writing each mail
 // at once would.
@@ -99,9 +102,7 @@ TEST_F(Generation, AStopInTheWalkKeepsTheMailsAndLogLinesBeforeIt) {
   EXPECT_NE(mails.find("EMP: bernd@zbox.de\r\n"), std::string::npos) << mails;
   EXPECT_NE(mails.find("\r\nHallo bernd!\r\n"), std::string::npos) << mails;
   EXPECT_EQ(mails.find("otto"), std::string::npos) << mails;
-  EXPECT_EQ(dir_.read("JUBILOT.LOG"),
-            "anna@zbox.de, GEBURTSTAG," + std::string(65 - 25, ' ') + "21.12.2026\r\n" +
-                "bernd@zbox.de, GEBURTSTAG," + std::string(65 - 26, ' ') + "21.12.2026\r\n");
+  EXPECT_EQ(dir_.read("JUBILOT.LOG"), ANNA_AND_BERND_LOGGED);
 }
 
 TEST_F(Generation, EveryDueMailIsWrittenAndLoggedOnceTheWalkIsDone) {
@@ -115,9 +116,7 @@ TEST_F(Generation, EveryDueMailIsWrittenAndLoggedOnceTheWalkIsDone) {
   const std::size_t anna = mails.find("EMP: anna@zbox.de\r\n");
   ASSERT_NE(anna, std::string::npos) << mails;
   EXPECT_NE(mails.find("EMP: bernd@zbox.de\r\n", anna), std::string::npos) << mails;
-  EXPECT_EQ(dir_.read("JUBILOT.LOG"),
-            "anna@zbox.de, GEBURTSTAG," + std::string(65 - 25, ' ') + "21.12.2026\r\n" +
-                "bernd@zbox.de, GEBURTSTAG," + std::string(65 - 26, ' ') + "21.12.2026\r\n");
+  EXPECT_EQ(dir_.read("JUBILOT.LOG"), ANNA_AND_BERND_LOGGED);
   // Nothing is held after the walk: a later mail goes out at once.
   appendMailBytes(dir_.file("xp/AUTOEXEC/ZBOX.IPS"), "danach\r\n");
   EXPECT_EQ(dir_.read("xp/AUTOEXEC/ZBOX.IPS"), mails + "danach\r\n");

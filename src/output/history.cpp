@@ -33,6 +33,9 @@ constexpr std::string_view INSTALL_MAIL_FILE = "INSTALL.MSG";
 constexpr std::string_view INSTALL_MAIL_SUBJECT = "Installation Jubilot v2.30";
 constexpr std::string_view NOTICE_MAIL_FILE = "INSTALL.ZER";
 constexpr std::string_view NOTICE_MAIL_SUBJECT = "Jubilot Installation";
+// Spelled out, as the notice is shown; kept in step with the version.
+static_assert(NOTICE_LINES[0].find(PROGRAM_TITLE) != std::string_view::npos);
+static_assert(INSTALL_MAIL_SUBJECT.ends_with(PROGRAM_TITLE));
 constexpr std::string_view REPORT_MAIL_MADE = "Installations-Mail erzeugt.";
 constexpr std::string_view REPORT_NO_MAIL[] = {
     "Installations-Mail konnte nicht erzeugt werden.",
