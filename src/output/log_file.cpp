@@ -250,17 +250,18 @@ void parseRecord(LineSource& source, const std::string& syntaxError, InsertMode 
   if (isFinished(source, rest)) {
     return;
   }
-  const Text name = nextField(rest, source, ',');
-  if (!rest.startsWith(",")) {
-    lineError(source, 4, syntaxError);
-  }
-  rest.erase(0, 1);
-  Text occasion = nextField(rest, source, ',');
+  // A field that a comma must close; the comma is taken with it.
+  const auto fieldBeforeComma = [&] {
+    Text field = nextField(rest, source, ',');
+    if (!rest.startsWith(",")) {
+      lineError(source, 4, syntaxError);
+    }
+    rest.erase(0, 1);
+    return field;
+  };
+  const Text name = fieldBeforeComma();
+  Text occasion = fieldBeforeComma();
   upperCase(occasion);
-  if (!rest.startsWith(",")) {
-    lineError(source, 4, syntaxError);
-  }
-  rest.erase(0, 1);
   const Text dateText = nextField(rest, source, '#');
   if (!rest.empty()) {
     lineError(source, 4, syntaxError);

@@ -304,6 +304,23 @@ TEST_F(LogReader, ReadLogLeavesTheLineCountAndTheLastLineTakenAsTheLineReaderDoe
   }
 }
 
+// The last line read is the line reader's when the log ends in a record
+// that goes on over the next line, also after lines that each hold a
+// whole record.
+TEST_F(LogReader, ALogEndingInARecordOverTwoLinesKeepsItsLastLine) {
+  const std::string endings[] = {"", "\r\n", "\r\n# Ende\r\n"};
+  for (const std::string& ending : endings) {
+    SCOPED_TRACE(ending);
+    freeLogEntries();
+    dir_.write("JUBILOT.LOG", "a@b, x, 01.01.2020\r\nc@d, y,\r\n  02.01.2020 " + ending);
+    ASSERT_TRUE(readLog(InsertMode::AtEnd));
+    EXPECT_EQ(rowsOf(logEntries),
+              (std::vector<Row>{{"a@b", "X", date(2020, 1, 1)}, {"c@d", "Y", date(2020, 1, 2)}}));
+    EXPECT_EQ(runState.lineNumber, ending.size() > 2 ? 4u : 3u);
+    EXPECT_EQ(runState.lastLineText.str(), ending.size() > 2 ? "# Ende" : "02.01.2020");
+  }
+}
+
 TEST_F(LogReader, AnErrorAfterManyGoodLinesNamesItsLine) {
   std::string bytes;
   for (int i = 0; i < 1000; ++i) {
