@@ -1,6 +1,5 @@
 #include "output/log_file.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
