@@ -235,5 +235,24 @@ TEST_F(InstallNotice, TheBoxChoice) {
   }
 }
 
+// The notice counts two report events, the mail to the maintainer (or
+// the lines that tell why there is none) and the notice mail, and one mail.
+TEST_F(InstallNotice, CountsTwoReportEventsWithOrWithoutTheMailToTheMaintainer) {
+  for (const bool withBox : {true, false}) {
+    SCOPED_TRACE(withBox);
+    freeAllTables();
+    runState.mailCount = 0;
+    runState.reportEvents = 0;
+    if (withBox) {
+      defaultFidoBox = box("2:240/5", 30);
+    }
+    ScriptedConsole console;
+    giveInstallNotice();
+    EXPECT_EQ(runState.reportEvents, 2);
+    EXPECT_EQ(runState.mailCount, withBox ? 1 : 0);
+    EXPECT_EQ(report().size(), withBox ? 2u : 3u);
+  }
+}
+
 }  // namespace
 }  // namespace jubilot
