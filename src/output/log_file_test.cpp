@@ -321,6 +321,64 @@ TEST_F(LogReader, ALogEndingInARecordOverTwoLinesKeepsItsLastLine) {
   }
 }
 
+// A line that holds a whole record is split straight from the line; the
+// same record with its name alone on the line before goes through the
+// field reader. Both must give the same entries, whatever blanks, tabs and
+// marks the fields hold.
+TEST_F(LogReader, AWholeRecordOnItsLineReadsAsTheFieldReaderReadsIt) {
+  std::mt19937 random(19961224);
+  const auto pick = [&](std::string_view from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  const auto count = [&](int high) { return std::uniform_int_distribution<int>(0, high)(random); };
+  const auto blanks = [&] {
+    std::string run;
+    for (int i = count(12); i > 0; --i) {
+      run += pick("     \t");
+    }
+    return run;
+  };
+  // Something other than blanks, with no comma and no line end.
+  const auto field = [&](std::string_view letters) {
+    std::string text = blanks();
+    text += pick(letters);
+    for (int i = count(6); i > 0; --i) {
+      text += pick(letters);
+      text += count(3) == 0 ? blanks() : "";
+    }
+    return text + blanks();
+  };
+  std::string whole;
+  std::string split;
+  for (int i = 0; i < 400; ++i) {
+    // Neither may begin as a comment: the name leads the line of a whole
+    // record, the occasion the second line of a split one.
+    std::string name = count(9) == 0 ? blanks() : field("aB!*@.#\x84 ");
+    std::string occasion = field("gEb#!\x81 \t");
+    for (std::string* text : {&name, &occasion}) {
+      if (trimmedView(*text).starts_with("#")) {
+        text->insert(0, "x");
+      }
+    }
+    const std::string date =
+        std::string(static_cast<std::size_t>(count(70)), ' ') + field("0123456789.-/");
+    whole += name + "," + occasion + "," + date + "\r\n";
+    split += name + ",\r\n" + occasion + "," + date + "\r\n";
+    if (count(9) == 0) {
+      whole += "# Kommentar\r\n\r\n";
+      split += "# Kommentar\r\n\r\n";
+    }
+  }
+  dir_.write("JUBILOT.LOG", split);
+  ASSERT_TRUE(readLog(InsertMode::AtEnd));
+  const std::vector<Row> expected = rowsOf(logEntries);
+  ASSERT_EQ(expected.size(), 400u);
+  freeLogEntries();
+  dir_.write("JUBILOT.LOG", whole);
+  ASSERT_TRUE(readLog(InsertMode::AtEnd));
+  EXPECT_EQ(rowsOf(logEntries), expected);
+}
+
 TEST_F(LogReader, AnErrorAfterManyGoodLinesNamesItsLine) {
   std::string bytes;
   for (int i = 0; i < 1000; ++i) {
