@@ -132,12 +132,10 @@ void writeHeldAppends() {
       platform::appendFileBytes(batch.paths[step.path], bytesOf(batch, step));
     }
   }
-  // The buffers are kept for the next batch.
+  // Nothing is held while the batch is written, so its buffers, emptied,
+  // go back to hold the next one.
   batch.clear();
-  batch.holding = held.holding;
-  if (held.steps.empty()) {
-    std::swap(batch, held);
-  }
+  std::swap(batch, held);
 }
 
 }  // namespace jubilot

@@ -33,7 +33,12 @@ constexpr std::string_view INSTALL_MAIL_FILE = "INSTALL.MSG";
 constexpr std::string_view INSTALL_MAIL_SUBJECT = "Installation Jubilot v2.30";
 constexpr std::string_view NOTICE_MAIL_FILE = "INSTALL.ZER";
 constexpr std::string_view NOTICE_MAIL_SUBJECT = "Jubilot Installation";
-constexpr std::string_view REPORT_MAIL_MADE = "Installations-Mail erzeugt.";
+// Spelled out, as the notice is shown; kept in step with the version.
+static_assert(NOTICE_LINES[0].find(PROGRAM_TITLE) != std::string_view::npos);
+static_assert(INSTALL_MAIL_SUBJECT.ends_with(PROGRAM_TITLE));
+constexpr std::string_view REPORT_MAIL_MADE[] = {
+    "Installations-Mail erzeugt.",
+};
 constexpr std::string_view REPORT_NO_MAIL[] = {
     "Installations-Mail konnte nicht erzeugt werden.",
     "Es wurde keine geeignete Serverbox gefunden.",
@@ -131,14 +136,12 @@ void giveInstallNotice() {
   appendSignature(mailLines);
   if (route.box != nullptr) {
     sendBoxMail(mailLines, INSTALL_MAIL_FILE, route.recipient, INSTALL_MAIL_SUBJECT, *route.box);
-    appendLineOrStop(reportLines, REPORT_MAIL_MADE);
-    appendLineOrStop(reportLines, "");
+    appendLines(reportLines, REPORT_MAIL_MADE);
     ++runState.mailCount;
-    ++runState.reportEvents;
   } else {
     appendLines(reportLines, REPORT_NO_MAIL);
-    ++runState.reportEvents;
   }
+  ++runState.reportEvents;
 
   startNoticeBody(text);
   if (route.box != nullptr) {

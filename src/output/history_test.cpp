@@ -88,6 +88,25 @@ TEST_F(History, FirstUpdateAndKnownRuns) {
   }
 }
 
+// A history file with a Ctrl-Z, behind which no reader looks, is
+// rewritten without it through the work file; the old file stays as the
+// history backup, and the other backups are not touched.
+TEST_F(History, AFileWithCtrlZIsRewrittenWithItsOwnBackup) {
+  const std::string before =
+      "Jubilot v2.20, 01.05.1998\x1A"
+      "Rest\r\n";
+  dir_.write("JUBILOT.HIS", before);
+  dir_.write("JUBILLOG.BAK", "Log-Sicherung\r\n");
+  checkHistory();
+  EXPECT_FALSE(runState.versionKnown);
+  EXPECT_TRUE(runState.updateInstall);
+  EXPECT_EQ(dir_.read("JUBILOT.HIS"), "Jubilot v2.20, 01.05.1998\r\nJubilot v2.30, 21.12.2026\r\n");
+  EXPECT_EQ(dir_.read("JUBILHIS.BAK"), before);
+  EXPECT_EQ(dir_.read("JUBILLOG.BAK"), "Log-Sicherung\r\n");
+  EXPECT_FALSE(dir_.exists("JUBILDAT.BAK"));
+  EXPECT_FALSE(dir_.exists("JUBILTMP.$$$"));
+}
+
 class InstallNotice : public History {
  protected:
   void SetUp() override {
@@ -213,6 +232,25 @@ TEST_F(InstallNotice, TheBoxChoice) {
                 std::string::npos);
     }
     EXPECT_TRUE(dir_.exists("xp/AUTOEXEC/INSTALL.ZER"));
+  }
+}
+
+// The notice counts two report events, the mail to the maintainer (or
+// the lines that tell why there is none) and the notice mail, and one mail.
+TEST_F(InstallNotice, CountsTwoReportEventsWithOrWithoutTheMailToTheMaintainer) {
+  for (const bool withBox : {true, false}) {
+    SCOPED_TRACE(withBox);
+    freeAllTables();
+    runState.mailCount = 0;
+    runState.reportEvents = 0;
+    if (withBox) {
+      defaultFidoBox = box("2:240/5", 30);
+    }
+    ScriptedConsole console;
+    giveInstallNotice();
+    EXPECT_EQ(runState.reportEvents, 2);
+    EXPECT_EQ(runState.mailCount, withBox ? 1 : 0);
+    EXPECT_EQ(report().size(), withBox ? 2u : 3u);
   }
 }
 

@@ -1,6 +1,5 @@
 #include "output/log_file.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -172,10 +171,6 @@ std::string cutContent(const std::vector<Text>& oldLines, std::size_t& removed) 
   return content;
 }
 
-}  // namespace
-
-namespace {
-
 // trimmedView for the fields of a log line, whose date stands behind a run
 // of blanks up to column 65: whole words of eight blanks are passed over at
 // a time. Gives what trimmedView gives.
@@ -254,17 +249,18 @@ void parseRecord(LineSource& source, const std::string& syntaxError, InsertMode 
   if (isFinished(source, rest)) {
     return;
   }
-  const Text name = nextField(rest, source, ',');
-  if (!rest.startsWith(",")) {
-    lineError(source, 4, syntaxError);
-  }
-  rest.erase(0, 1);
-  Text occasion = nextField(rest, source, ',');
+  // A field that a comma must close; the comma is taken with it.
+  const auto fieldBeforeComma = [&] {
+    Text field = nextField(rest, source, ',');
+    if (!rest.startsWith(",")) {
+      lineError(source, 4, syntaxError);
+    }
+    rest.erase(0, 1);
+    return field;
+  };
+  const Text name = fieldBeforeComma();
+  Text occasion = fieldBeforeComma();
   upperCase(occasion);
-  if (!rest.startsWith(",")) {
-    lineError(source, 4, syntaxError);
-  }
-  rest.erase(0, 1);
   const Text dateText = nextField(rest, source, '#');
   if (!rest.empty()) {
     lineError(source, 4, syntaxError);
@@ -274,45 +270,33 @@ void parseRecord(LineSource& source, const std::string& syntaxError, InsertMode 
                       [&] { insertLogEntry(table, newLogEntry(name, occasion, date), mode); });
 }
 
-// Reads the records of the source from its next line on. Blank lines,
-// comments and lines that hold a whole record are taken straight from the
-// source, with the line count kept as the line reader keeps it and the
-// last line taken made a Text only when a message may show it or the
-// reading ends; every other line goes through parseRecord.
-void parseLogFrom(LineSource& source, const std::string& syntaxError, InsertMode mode,
-                  LogTable& table) {
-  // The last line taken here since the line reader last kept one.
-  std::string lastTaken;
-  bool taken = false;
-  const auto keepLastLine = [&] {
-    if (taken) {
-      runState.lastLineText = Text(lastTaken);
-      taken = false;
-    }
-  };
-  while (!atEnd(source)) {
-    const std::string_view line = peekTrimmedLine(source);
-    if (takeSimpleLine(line, mode, table, source)) {
-      lastTaken.assign(line);
-      taken = true;
-      passLine(source);
-      continue;
-    }
-    keepLastLine();
-    parseRecord(source, syntaxError, mode, table);
-  }
-  keepLastLine();
-  closeLines(source);
-}
-
-std::string syntaxErrorOf(std::string_view path) {
-  return concat({"Fehler in ", path, "."});
-}
-
+// Reads every record of the source into the table from its first line on.
+// Blank lines, comments and lines that hold a whole record are taken
+// straight from the source, with the line count kept as the line reader
+// keeps it; every other line goes through parseRecord, whose line reader
+// takes that same line first and keeps it as the last line read. So the
+// last line taken here becomes a Text only when the reading ends on it (or
+// a message shows it).
 void parseLogSource(LineSource& source, std::string_view path, InsertMode mode, LogTable& table) {
   dropLogIndex();
   runState.lineNumber = 0;
-  parseLogFrom(source, syntaxErrorOf(path), mode, table);
+  const std::string syntaxError = concat({"Fehler in ", path, "."});
+  std::string lastTaken;
+  bool endsTaken = false;  // the last line so far was taken here
+  while (!atEnd(source)) {
+    const std::string_view line = peekTrimmedLine(source);
+    endsTaken = takeSimpleLine(line, mode, table, source);
+    if (endsTaken) {
+      lastTaken.assign(line);
+      passLine(source);
+    } else {
+      parseRecord(source, syntaxError, mode, table);
+    }
+  }
+  if (endsTaken) {
+    runState.lastLineText = Text(lastTaken);
+  }
+  closeLines(source);
 }
 
 }  // namespace
@@ -330,8 +314,7 @@ bool readLog(InsertMode mode) {
   if (openLineStream(path, source) == platform::ReadStatus::NotFound) {
     return false;
   }
-  dropLogIndex();
-  parseLogFrom(source, syntaxErrorOf(path), mode, logEntries);
+  parseLogSource(source, path, mode, logEntries);
   return true;
 }
 

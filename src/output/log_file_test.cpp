@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <random>
@@ -11,6 +12,7 @@
 
 #include "calendar/calendar.h"
 #include "data/tables.h"
+#include "output/held_appends.h"
 #include "platform/stop.h"
 #include "state/settings.h"
 #include "support/strings.h"
@@ -300,6 +302,81 @@ TEST_F(LogReader, ReadLogLeavesTheLineCountAndTheLastLineTakenAsTheLineReaderDoe
     EXPECT_EQ(runState.lineNumber, c.lineNumber);
     EXPECT_EQ(runState.lastLineText.str(), c.lastLine);
   }
+}
+
+// The last line read is the line reader's when the log ends in a record
+// that goes on over the next line, also after lines that each hold a
+// whole record.
+TEST_F(LogReader, ALogEndingInARecordOverTwoLinesKeepsItsLastLine) {
+  const std::string endings[] = {"", "\r\n", "\r\n# Ende\r\n"};
+  for (const std::string& ending : endings) {
+    SCOPED_TRACE(ending);
+    freeLogEntries();
+    dir_.write("JUBILOT.LOG", "a@b, x, 01.01.2020\r\nc@d, y,\r\n  02.01.2020 " + ending);
+    ASSERT_TRUE(readLog(InsertMode::AtEnd));
+    EXPECT_EQ(rowsOf(logEntries),
+              (std::vector<Row>{{"a@b", "X", date(2020, 1, 1)}, {"c@d", "Y", date(2020, 1, 2)}}));
+    EXPECT_EQ(runState.lineNumber, ending.size() > 2 ? 4u : 3u);
+    EXPECT_EQ(runState.lastLineText.str(), ending.size() > 2 ? "# Ende" : "02.01.2020");
+  }
+}
+
+// A line that holds a whole record is split straight from the line; the
+// same record with its name alone on the line before goes through the
+// field reader. Both must give the same entries, whatever blanks, tabs and
+// marks the fields hold.
+TEST_F(LogReader, AWholeRecordOnItsLineReadsAsTheFieldReaderReadsIt) {
+  std::mt19937 random(19961224);
+  const auto pick = [&](std::string_view from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  const auto count = [&](int high) { return std::uniform_int_distribution<int>(0, high)(random); };
+  const auto blanks = [&] {
+    std::string run;
+    for (int i = count(12); i > 0; --i) {
+      run += pick("     \t");
+    }
+    return run;
+  };
+  // Something other than blanks, with no comma and no line end.
+  const auto field = [&](std::string_view letters) {
+    std::string text = blanks();
+    text += pick(letters);
+    for (int i = count(6); i > 0; --i) {
+      text += pick(letters);
+      text += count(3) == 0 ? blanks() : "";
+    }
+    return text + blanks();
+  };
+  std::string whole;
+  std::string split;
+  for (int i = 0; i < 400; ++i) {
+    // Neither may begin as a comment: the name leads the line of a whole
+    // record, the occasion the second line of a split one.
+    std::string name = count(9) == 0 ? blanks() : field("aB!*@.#\x84 ");
+    std::string occasion = field("gEb#!\x81 \t");
+    for (std::string* text : {&name, &occasion}) {
+      if (trimmedView(*text).starts_with("#")) {
+        text->insert(0, "x");
+      }
+    }
+    const std::string date =
+        std::string(static_cast<std::size_t>(count(70)), ' ') + field("0123456789.-/");
+    whole += name + "," + occasion + "," + date + "\r\n";
+    split += name + ",\r\n" + occasion + "," + date + "\r\n";
+    if (count(9) == 0) {
+      whole += "# Kommentar\r\n\r\n";
+      split += "# Kommentar\r\n\r\n";
+    }
+  }
+  dir_.write("JUBILOT.LOG", split);
+  ASSERT_TRUE(readLog(InsertMode::AtEnd));
+  const std::vector<Row> expected = rowsOf(logEntries);
+  ASSERT_EQ(expected.size(), 400u);
+  freeLogEntries();
+  dir_.write("JUBILOT.LOG", whole);
+  ASSERT_TRUE(readLog(InsertMode::AtEnd));
+  EXPECT_EQ(rowsOf(logEntries), expected);
 }
 
 TEST_F(LogReader, AnErrorAfterManyGoodLinesNamesItsLine) {
@@ -688,6 +765,47 @@ TEST_F(LogAppend, TheNewLineNeverJoinsAnUnfinishedLastLineOrHidesBehindCtrlZ) {
     freeLogEntries();
     ASSERT_TRUE(readLog(InsertMode::AtFront));
     EXPECT_EQ(rowsOf(logEntries).front(), (Row{"neu@box", "GEB", date(2024, 3, 15)}));
+  }
+}
+
+// While appends are held, the first line of a run writes what is held
+// before it looks at the end of the log; the later lines are held.
+TEST_F(LogAppend, WhileAppendsAreHeldOnlyTheFirstLineOfTheRunGoesOutAtOnce) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string mended;  // the log once the first line is appended
+    bool rewritten;      // through the work file, with the old log as backup
+  };
+  const Case cases[] = {
+      {"a last line without its line end", "a@b, X, 01.01.2024",
+       "a@b, X, 01.01.2024\r\neins@box, Geb, 15.03.2024\r\n", false},
+      {"Ctrl-Z behind the last line", "a@b, X, 01.01.2024\r\n\x1A",
+       "a@b, X, 01.01.2024\r\neins@box, Geb, 15.03.2024\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.write("JUBILOT.LOG", c.before);
+    dir_.write("JUBILLOG.BAK", "alte Sicherung\r\n");
+    std::filesystem::remove(dir_.file("BOX.IPS"));
+    runState.logEndChecked = false;  // each case is a run of its own
+    {
+      const HeldAppends held;
+      appendMailBytes(dir_.file("BOX.IPS"), "Mail eins\r\n");
+      EXPECT_FALSE(dir_.exists("BOX.IPS"));
+      appendLogLine("eins@box, Geb, 15.03.2024");
+      EXPECT_EQ(dir_.read("BOX.IPS"), "Mail eins\r\n");
+      EXPECT_EQ(log(), c.mended);
+      EXPECT_EQ(dir_.read("JUBILLOG.BAK"), c.rewritten ? c.before : "alte Sicherung\r\n");
+      appendMailBytes(dir_.file("BOX.IPS"), "Mail zwei\r\n");
+      appendLogLine("zwei@box, Geb, 15.03.2024");
+      EXPECT_EQ(dir_.read("BOX.IPS"), "Mail eins\r\n");
+      EXPECT_EQ(log(), c.mended);
+      writeHeldAppends();
+    }
+    EXPECT_EQ(dir_.read("BOX.IPS"), "Mail eins\r\nMail zwei\r\n");
+    EXPECT_EQ(log(), c.mended + "zwei@box, Geb, 15.03.2024\r\n");
+    EXPECT_FALSE(dir_.exists("JUBILTMP.$$$"));
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "calendar/calendar.h"
 #include "data/tables.h"
+#include "output/held_appends.h"
 #include "platform/clock.h"
 #include "platform/stop.h"
 #include "state/settings.h"
@@ -654,6 +655,24 @@ TEST_F(MailPlainFile, ATakenNameIsVariedAndTheOldFileStays) {
             "\r\n"
             "Hallo\r\n");
   EXPECT_EQ(autoexecFiles().size(), 2u);
+}
+
+// While appends are held, ZConnect mails wait for the batch; a plain
+// message, whose free name is looked for on the disk, writes them first.
+TEST_F(MailPlainFile, WhileAppendsAreHeldAPlainMessageWritesTheHeldMailsFirst) {
+  const HeldAppends held;
+  sendBoxMail(bodyOf({"Hallo Anna"}), "JUB00001.MSG", "anna@example.net", "Gruss",
+              boxOf("ZBOX", 2));
+  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{});
+  writePlainMessage(bodyOf({"Hallo"}), "JUB00002.MSG", "maria@example.net", "Alles Gute",
+                    boxOf("BOX", 0));
+  EXPECT_EQ(autoexecFiles(), (std::vector<std::string>{"JUB00002.MSG", "MAILBOX.IPS"}));
+  EXPECT_NE(dir.read("AUTOEXEC/MAILBOX.IPS").find("EMP: anna@example.net\r\n"), std::string::npos);
+  sendBoxMail(bodyOf({"Hallo Bernd"}), "JUB00003.MSG", "bernd@example.net", "Gruss",
+              boxOf("ZBOX", 2));
+  EXPECT_EQ(dir.read("AUTOEXEC/MAILBOX.IPS").find("bernd"), std::string::npos);
+  writeHeldAppends();
+  EXPECT_NE(dir.read("AUTOEXEC/MAILBOX.IPS").find("EMP: bernd@example.net\r\n"), std::string::npos);
 }
 
 TEST_F(MailPlainFile, ALongCrossPointDirectoryIsNotCut) {

@@ -31,4 +31,19 @@ inline constexpr std::string_view BANNER_LINE_1 =
 inline constexpr std::string_view BANNER_LINE_2 =
     "Freeware. Fragen, Fehler und Anregungen bitte an jubilot@example.org";
 
+// The texts above are spelled out whole, so that each can be found as
+// written; these checks keep them in step when the version or an address
+// changes.
+static_assert(PROGRAM_TITLE.ends_with(PROGRAM_VERSION));
+static_assert(MAINTAINER_FIDO_ADDRESS.starts_with(MAINTAINER_NAME) &&
+              MAINTAINER_FIDO_ADDRESS[MAINTAINER_NAME.size()] == '@' &&
+              MAINTAINER_FIDO_ADDRESS.ends_with(MAINTAINER_FIDO_POINT) &&
+              MAINTAINER_FIDO_ADDRESS.size() ==
+                  MAINTAINER_NAME.size() + 1 + MAINTAINER_FIDO_POINT.size());
+static_assert(OWN_MAIL_SENDER.ends_with(MAINTAINER_FIDO_POINT));
+static_assert(BANNER_LINE_1.starts_with(PROGRAM_TITLE) &&
+              BANNER_LINE_1.ends_with(MAINTAINER_FIDO_POINT) &&
+              BANNER_LINE_1.find(MAINTAINER_NAME) != std::string_view::npos);
+static_assert(BANNER_LINE_2.ends_with(MAINTAINER_EMAIL));
+
 }  // namespace jubilot
