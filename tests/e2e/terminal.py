@@ -66,6 +66,18 @@ def read_until(fd, needle, timeout=20):
     return data
 
 
+def wait_for_raw_keys(fd, timeout=5):
+    """Waits until the program has put the terminal into its raw key mode
+    (no echo, no line mode), which it does right after showing its prompt;
+    gives the local mode flags then (or at the end of the time)."""
+    end = time.time() + timeout
+    lflag = termios.tcgetattr(fd)[3]
+    while lflag & (termios.ECHO | termios.ICANON) and time.time() < end:
+        time.sleep(0.02)
+        lflag = termios.tcgetattr(fd)[3]
+    return lflag
+
+
 def wait_or_kill(pid, timeout=10):
     """The exit code of the program, or None when it had to be killed."""
     end = time.time() + timeout

@@ -313,8 +313,8 @@ class Terminal(ImportCase):
         self.tree.write("MAIL.PUF", mail(FreeText.HEADER, "Namenstag am 24.6."))
         pid, master, slave = self.spawn(["/Q", "/ADD:MAIL.PUF"], "C.UTF-8")
         out = read_until(master, b"Server: FIDOBOX")
-        time.sleep(0.2)
-        self.assertFalse(termios.tcgetattr(slave)[3] & termios.ECHO, "keys are read unechoed")
+        self.assertFalse(terminal.wait_for_raw_keys(slave) & termios.ECHO,
+                         "keys are read unechoed")
         # Server: two Backspace keys (DEL), then "1" and a cursor key.
         self.type_keys(master, [b"\x7f", b"\x7f", b"1", b"\x1b[A", b"\r"])
         out += read_until(master, b"Adresse: Hans Muster@2:240/5")

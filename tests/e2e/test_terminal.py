@@ -3,7 +3,6 @@ terminal's settings put back on every way out."""
 import os
 import signal
 import termios
-import time
 
 import e2e
 import terminal
@@ -28,7 +27,7 @@ class Terminal(e2e.Case):
         # 30 rows give pages of 28 lines; the key is read without echo.
         lines = out.replace(b"\r\n", b"\n").decode("cp437")
         self.assertEqual(lines, BANNER + "".join(l + "\n" for l in USAGE[:28]) + PROMPT)
-        lflag = termios.tcgetattr(slave)[3]
+        lflag = terminal.wait_for_raw_keys(slave)
         self.assertFalse(lflag & termios.ECHO, "the key is read without echo")
         os.write(master, b"x")
         rest = read_until(master, b"alles anzeigen\r\n\r\n")
@@ -43,7 +42,7 @@ class Terminal(e2e.Case):
             with self.subTest(sig=sig):
                 pid, master, slave = self.spawn("/H", rows=25)
                 read_until(master, e2e.cp437(PROMPT))
-                time.sleep(0.2)
+                terminal.wait_for_raw_keys(slave)
                 os.kill(pid, sig)
                 _, status = os.waitpid(pid, 0)
                 self.assertTrue(os.WIFSIGNALED(status))
@@ -55,7 +54,7 @@ class Terminal(e2e.Case):
         self.tree.minimal_files()
         pid, master, slave = self.spawn("/H", rows=12)
         out = read_until(master, e2e.cp437(PROMPT))
-        time.sleep(0.3)
+        terminal.wait_for_raw_keys(slave)
         os.write(master, b"\x1b[A\x1b[15~\x1bOP")
         out += read_until(master, b"alles anzeigen", timeout=5)
         code = wait_or_kill(pid)
@@ -82,16 +81,13 @@ class Terminal(e2e.Case):
         self.tree.minimal_files()
         pid, master, slave = self.spawn("/H", rows=25)
         read_until(master, e2e.cp437(PROMPT))
-        time.sleep(0.2)
+        terminal.wait_for_raw_keys(slave)
         os.kill(pid, signal.SIGSTOP)
         attrs = termios.tcgetattr(slave)
         attrs[3] |= termios.ICANON | termios.ECHO
         termios.tcsetattr(slave, termios.TCSANOW, attrs)
         os.kill(pid, signal.SIGCONT)
-        end = time.time() + 5
-        while time.time() < end and termios.tcgetattr(slave)[3] & termios.ICANON:
-            time.sleep(0.05)
-        lflag = termios.tcgetattr(slave)[3]
+        lflag = terminal.wait_for_raw_keys(slave)
         self.assertFalse(lflag & termios.ICANON, "line mode after the continue")
         self.assertFalse(lflag & termios.ECHO, "echo after the continue")
         os.write(master, b"x")
