@@ -7,19 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/text_lines.h"
+
 namespace jubilot {
 namespace {
 
 // In the expected rows below, code page 437 blocks are written as bytes:
 // \xDB full block, \xDF upper half, \xDC lower half.
 
-std::vector<std::string> linesOf(const TextList& list) {
-  std::vector<std::string> lines;
-  for (const TextLine& line : list) {
-    lines.push_back(line.text.str());
-  }
-  return lines;
-}
+using testing::linesOf;
 
 // Every row of a banner, top to bottom: the rows appended to the body, then
 // the row given back.

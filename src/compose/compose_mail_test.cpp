@@ -15,6 +15,7 @@
 #include "tests/support/nodelist_writer.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/text_lines.h"
 
 namespace jubilot {
 namespace {
@@ -149,16 +150,13 @@ TEST_F(ComposeMail, ReportLinesAndTheMismatchWarning) {
   ScriptedConsole console;
   composeMail(due("Geburtstag"), "Hans@2:240/5", "", zbox, false);
   composeMail(due("Geburtstag"), "eva@example.com", "", ServerRecord{}, false);
-  std::vector<std::string> report;
-  for (const TextLine& line : reportLines) {
-    report.push_back(line.text.str());
-  }
-  EXPECT_EQ(report, (std::vector<std::string>{
-                        "Hans@2:240/5 via ZBOX, Geburtstag, 21.12.2026",
-                        "  Warnung: Adressierungsart von Adresse und Server passt nicht zusammen!",
-                        "",
-                        "eva@example.com via XP-Default-Server, Geburtstag, 21.12.2026",
-                    }));
+  EXPECT_EQ(testing::linesOf(reportLines),
+            (std::vector<std::string>{
+                "Hans@2:240/5 via ZBOX, Geburtstag, 21.12.2026",
+                "  Warnung: Adressierungsart von Adresse und Server passt nicht zusammen!",
+                "",
+                "eva@example.com via XP-Default-Server, Geburtstag, 21.12.2026",
+            }));
   EXPECT_EQ(console.output(),
             "\nHans@2:240/5\n"
             "  Warnung: Adressierungsart von Adresse und Server passt nicht zusammen!\n"
@@ -253,13 +251,7 @@ class ComposeCheckedMail : public ComposeMail {
     dir_.write("JUBILOT.LOG", "");
     std::filesystem::remove(dir_.file("xp/AUTOEXEC/JUB00001.MSG"));
   }
-  static std::vector<std::string> report() {
-    std::vector<std::string> out;
-    for (const TextLine& line : reportLines) {
-      out.push_back(line.text.str());
-    }
-    return out;
-  }
+  static std::vector<std::string> report() { return testing::linesOf(reportLines); }
 
   ServerRecord fido_;
 };

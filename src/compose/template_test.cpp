@@ -10,6 +10,7 @@
 #include "tests/support/fresh_run.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/text_lines.h"
 
 namespace jubilot {
 namespace {
@@ -17,13 +18,7 @@ namespace {
 using testing::ScopedTempDir;
 using testing::ScriptedConsole;
 
-std::vector<std::string> texts(const TextList& list) {
-  std::vector<std::string> result;
-  for (const TextLine& line : list) {
-    result.push_back(line.text.str());
-  }
-  return result;
-}
+using testing::linesOf;
 
 TextList listOf(const std::vector<std::string>& lines) {
   TextList list;
@@ -222,7 +217,7 @@ TEST_F(Template, BannerLinesTakeTheExpandedText) {
   EXPECT_EQ(body.size(), 3u);
   TextList direct;
   const Text directLast = expandTemplateLine("$BIGTEXT7:I", c, direct);
-  EXPECT_EQ(texts(body), texts(direct));
+  EXPECT_EQ(linesOf(body), linesOf(direct));
   EXPECT_EQ(last, directLast);
   // Not at the first position: plain text.
   TextList none;
@@ -254,22 +249,22 @@ TEST_F(Template, BodyWithSignatureAndIncludes) {
   TextList body;
   buildMailBody(templateLines, birthday(), body);
   const std::string missing = "$INCLUDE " + dir.file("FEHLT.TXT") + " $ANLASS";
-  EXPECT_EQ(texts(body), (std::vector<std::string>{
-                             "Hallo Hans,",
-                             "",
-                             "Liebe Gr\x81\xE1"
-                             "e, Hans",
-                             "",
-                             "$INCLUDE ANDERE.TXT *** $INCLUDE: Rekursionsfehler ***",
-                             "Ende Mo",
-                             "",
-                             "$INCLUDE " + dir.file("FEHLT.TXT") +
-                                 " Geburtstag *** $INCLUDE: Datei nicht gefunden ***",
-                             "$INCLUDEs *** $INCLUDE: Datei nicht gefunden ***",
-                             "Schluss",
-                             "-- ",
-                             "Erika",
-                         }));
+  EXPECT_EQ(linesOf(body), (std::vector<std::string>{
+                               "Hallo Hans,",
+                               "",
+                               "Liebe Gr\x81\xE1"
+                               "e, Hans",
+                               "",
+                               "$INCLUDE ANDERE.TXT *** $INCLUDE: Rekursionsfehler ***",
+                               "Ende Mo",
+                               "",
+                               "$INCLUDE " + dir.file("FEHLT.TXT") +
+                                   " Geburtstag *** $INCLUDE: Datei nicht gefunden ***",
+                               "$INCLUDEs *** $INCLUDE: Datei nicht gefunden ***",
+                               "Schluss",
+                               "-- ",
+                               "Erika",
+                           }));
   // The warnings show the lines before their variables are replaced.
   EXPECT_EQ(console.output(),
             "WARNUNG: $INCLUDE ANDERE.TXT *** $INCLUDE: Rekursionsfehler ***\n\n"
@@ -316,7 +311,7 @@ TEST_F(Template, EchoAreasGetTearAndOriginLines) {
     buildMailBody(listOf({"x"}), context, body);
     std::vector<std::string> expected = {"x"};
     expected.insert(expected.end(), c.closing.begin(), c.closing.end());
-    EXPECT_EQ(texts(body), expected) << c.what;
+    EXPECT_EQ(linesOf(body), expected) << c.what;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "tests/support/fresh_run.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/text_lines.h"
 
 namespace jubilot {
 namespace {
@@ -18,15 +19,11 @@ namespace {
 using testing::ScopedTempDir;
 using testing::ScriptedConsole;
 
-LineSource source(std::vector<Text> lines) { return LineSource{std::move(lines), 0}; }
-
-std::vector<std::string> texts(const TextList& list) {
-  std::vector<std::string> result;
-  for (const TextLine& line : list) {
-    result.push_back(line.text.str());
-  }
-  return result;
+LineSource source(std::vector<Text> lines) {
+  return LineSource{std::move(lines), 0};
 }
+
+using testing::linesOf;
 
 class LineReader : public testing::FreshRunTest {};
 
@@ -54,8 +51,10 @@ TEST_F(LineReader, DataLinesAreTrimmedAndCounted) {
 }
 
 TEST_F(LineReader, TemplateLinesKeepLeadingBlanksAndEmptyLines) {
-  LineSource file = source(
-      {"#weg", "   # Wort  ", "", "  \t ", "\tEinger\x81" "ckt \t", "#", "# weg", "Ende"});
+  LineSource file = source({"#weg", "   # Wort  ", "", "  \t ",
+                            "\tEinger\x81"
+                            "ckt \t",
+                            "#", "# weg", "Ende"});
   struct Step {
     bool found;
     const char* line;
@@ -65,7 +64,10 @@ TEST_F(LineReader, TemplateLinesKeepLeadingBlanksAndEmptyLines) {
       {true, "   # Wort", 2},  // a "#" after blanks is not a comment here
       {true, "", 3},
       {true, "", 4},  // only blanks: an empty template line
-      {true, "\tEinger\x81" "ckt", 5},
+      {true,
+       "\tEinger\x81"
+       "ckt",
+       5},
       {true, "Ende", 8},
       {false, "", 8},
       {false, "", 8},
@@ -225,12 +227,13 @@ TEST_F(LineReader, WarningWithReportGoesIntoTheReportToo) {
   ScriptedConsole console;
   lineWarning("Achtung");
   lineWarning("Nochmal");
-  EXPECT_EQ(console.output(), "\n\nWarnung in Zeile 3:\nz\n\nAchtung\n\n"
-                              "\n\nWarnung in Zeile 3:\nz\n\nNochmal\n\n");
+  EXPECT_EQ(console.output(),
+            "\n\nWarnung in Zeile 3:\nz\n\nAchtung\n\n"
+            "\n\nWarnung in Zeile 3:\nz\n\nNochmal\n\n");
   EXPECT_EQ(runState.reportEvents, 2);
-  EXPECT_EQ(texts(reportLines),
-            (std::vector<std::string>{"Kopf", "", "Warnung in Zeile 3:", "z", "", "Achtung", "",
-                                      "", "Warnung in Zeile 3:", "z", "", "Nochmal", ""}));
+  EXPECT_EQ(linesOf(reportLines),
+            (std::vector<std::string>{"Kopf", "", "Warnung in Zeile 3:", "z", "", "Achtung", "", "",
+                                      "Warnung in Zeile 3:", "z", "", "Nochmal", ""}));
 }
 
 TEST_F(LineReader, ApplyMacroMakesOneReplacementWithTheFirstMacroDefined) {
@@ -240,9 +243,9 @@ TEST_F(LineReader, ApplyMacroMakesOneReplacementWithTheFirstMacroDefined) {
     const char* after;
   };
   const Case cases[] = {
-      {{{"$A", "1"}, {"$AB", "2"}}, "$AB", "1B"},   // $A is defined first and matches
+      {{{"$A", "1"}, {"$AB", "2"}}, "$AB", "1B"},  // $A is defined first and matches
       {{{"$AB", "2"}, {"$A", "1"}}, "$AB", "2"},
-      {{{"$X", "1"}, {"$Y", "2"}}, "$Y $X", "$Y 1"},  // definition order, not text order
+      {{{"$X", "1"}, {"$Y", "2"}}, "$Y $X", "$Y 1"},   // definition order, not text order
       {{{"$X", "wert"}}, "$X und $X", "wert und $X"},  // one replacement per call
       {{{"$X", "wert"}}, "$x klein", "$x klein"},      // names match exactly
       {{{"$X", "wert"}}, "", ""},

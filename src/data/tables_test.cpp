@@ -12,6 +12,7 @@
 #include "support/strings.h"
 #include "tests/support/fresh_run.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/text_lines.h"
 
 namespace jubilot {
 namespace {
@@ -370,11 +371,8 @@ TEST_F(TablesTest, AppendLineKeepsOrderAndEmptyLines) {
   appendLine(mailLines, "Hallo Anna,");
   appendLineOrStop(mailLines, "");
   appendLineOrStop(mailLines, "alles Gute!");
-  std::vector<std::string> lines;
-  for (const TextLine& line : mailLines) {
-    lines.push_back(line.text.str());
-  }
-  EXPECT_EQ(lines, (std::vector<std::string>{"Hallo Anna,", "", "alles Gute!"}));
+  EXPECT_EQ(testing::linesOf(mailLines),
+            (std::vector<std::string>{"Hallo Anna,", "", "alles Gute!"}));
   freeTextList(mailLines);
   EXPECT_TRUE(mailLines.empty());
 }

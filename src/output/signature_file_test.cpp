@@ -13,6 +13,7 @@
 #include "tests/support/fresh_run.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/text_lines.h"
 
 namespace jubilot {
 namespace {
@@ -21,18 +22,12 @@ using testing::ScopedTempDir;
 using testing::ScriptedConsole;
 using Blocks = std::vector<std::vector<std::string>>;
 
-std::vector<std::string> texts(const TextList& list) {
-  std::vector<std::string> result;
-  for (const TextLine& line : list) {
-    result.push_back(line.text.str());
-  }
-  return result;
-}
+using testing::linesOf;
 
 Blocks contents(const SignatureTable& table) {
   Blocks result;
   for (const SignatureBlock& block : table) {
-    result.push_back(texts(block.lines));
+    result.push_back(linesOf(block.lines));
   }
   return result;
 }
@@ -116,11 +111,15 @@ TEST_F(SignatureFile, ReadsTheFileInTheProgramDirectory) {
   ScopedTempDir dir;
   settings.programDir = dir.path();
   settings.sigFileName = "GRUSS.SIG";
-  dir.write("gruss.sig", "-*-\r\nViele Gr\x81\xE1" "e\r\n  Hans\r\n-*-\r\n\r\nTsch\x81ss\n-*-");
+  dir.write("gruss.sig",
+            "-*-\r\nViele Gr\x81\xE1"
+            "e\r\n  Hans\r\n-*-\r\n\r\nTsch\x81ss\n-*-");
   runState.lineNumber = 9;
   readSignatures();
-  EXPECT_EQ(contents(signatureBlocks),
-            (Blocks{{"Viele Gr\x81\xE1" "e", "  Hans"}, {"", "Tsch\x81ss"}}));
+  EXPECT_EQ(contents(signatureBlocks), (Blocks{{"Viele Gr\x81\xE1"
+                                                "e",
+                                                "  Hans"},
+                                               {"", "Tsch\x81ss"}}));
   EXPECT_EQ(runState.signatureCount, 2);
   EXPECT_EQ(runState.lineNumber, 7);
 
@@ -143,7 +142,7 @@ TEST_F(SignatureFile, AppendSignatureDrawsEachSignatureUniformly) {
     TextList body;
     appendLine(body, "Text");
     appendSignature(body);
-    ++seen[texts(body)];
+    ++seen[linesOf(body)];
   }
   ASSERT_EQ(seen.size(), 3u);
   for (const auto& [body, times] : seen) {
@@ -161,14 +160,14 @@ TEST_F(SignatureFile, AppendSignatureWithoutSignaturesAddsNothing) {
   TextList body;
   appendLine(body, "Text");
   appendSignature(body);
-  EXPECT_EQ(texts(body), std::vector<std::string>{"Text"});
+  EXPECT_EQ(linesOf(body), std::vector<std::string>{"Text"});
   // The count decides, not the table.
   appendSignatureBlock(signatureBlocks, SignatureBlock{{{"A"}}});
   appendSignature(body);
-  EXPECT_EQ(texts(body), std::vector<std::string>{"Text"});
+  EXPECT_EQ(linesOf(body), std::vector<std::string>{"Text"});
   runState.signatureCount = 1;
   appendSignature(body);
-  EXPECT_EQ(texts(body), (std::vector<std::string>{"Text", "A"}));
+  EXPECT_EQ(linesOf(body), (std::vector<std::string>{"Text", "A"}));
 }
 
 }  // namespace

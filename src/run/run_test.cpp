@@ -9,6 +9,7 @@
 #include "state/settings.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/text_lines.h"
 
 namespace jubilot {
 namespace {
@@ -16,13 +17,7 @@ namespace {
 using testing::ScopedTempDir;
 using testing::ScriptedConsole;
 
-std::vector<std::string> linesOf(const TextList& list) {
-  std::vector<std::string> out;
-  for (const TextLine& l : list) {
-    out.push_back(l.text.str());
-  }
-  return out;
-}
+using testing::linesOf;
 
 // A program directory with the four own files and a CrossPoint tree, given
 // to the run through JUBILOT_DIR.
