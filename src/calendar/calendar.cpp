@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/clock.h"
+#include "support/strings.h"
 
 namespace jubilot {
 namespace {
@@ -12,8 +13,6 @@ constexpr std::array<unsigned, 12> MONTH_LENGTHS = {31, 28, 31, 30, 31, 30,
 
 constexpr unsigned FIRST_YEAR = 1700;
 constexpr unsigned LAST_YEAR = 2199;
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A value whose month and day form a real day of its (any 16-bit) year. Day
 // stepping never leaves this set once inside it.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "calendar/calendar.h"
+#include "support/strings.h"
 
 namespace jubilot {
 namespace {
@@ -23,10 +24,6 @@ constexpr std::int64_t NUMBER_CAP = 1'000'000'000;
 // Weekday abbreviations in the order of their numbers 1 (Monday) .. 7.
 constexpr std::array<std::string_view, 7> WEEKDAY_CODES = {"MO", "DI", "MI", "DO",
                                                            "FR", "SA", "SO"};
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // A whole number as a decimal reader takes it: blanks in front, an optional
 // sign, at least one digit, and nothing behind. Magnitudes above NUMBER_CAP

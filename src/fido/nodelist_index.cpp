@@ -4,6 +4,7 @@
 #include "fido/ftn_address.h"
 #include "fido/nodelist_config.h"
 #include "platform/stop.h"
+#include "support/binary.h"
 #include "support/console.h"
 
 namespace jubilot {
@@ -16,17 +17,8 @@ constexpr std::size_t MAX_NAME_FIELD = 40;
 constexpr std::size_t MAX_PHONE_FIELD = 30;
 constexpr std::size_t MAX_FLAGS_FIELD = 40;
 
-std::uint16_t unsigned16(std::string_view bytes, std::size_t offset) {
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[offset]) |
-                                    static_cast<std::uint8_t>(bytes[offset + 1]) << 8);
-}
-
 std::int32_t signed32(std::string_view bytes, std::size_t offset) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 4; i-- > 0;) {
-    value = value << 8 | static_cast<std::uint8_t>(bytes[offset + i]);
-  }
-  return static_cast<std::int32_t>(value);
+  return static_cast<std::int32_t>(littleEndian32(bytes, offset));
 }
 
 // The entries of `size` bytes each that `bytes` holds, decoded one by one;
@@ -117,7 +109,7 @@ bool searchRecord(const NetRecord& record, const FtnAddress& address, NodelistEn
   std::int32_t position = positionOf(nodes, address.node);
   if (address.isPoint && position >= 0) {
     const std::uint16_t pointCount =
-        unsigned16(readInside(index.file, index.path, position, POINT_COUNT_SIZE), 0);
+        littleEndian16(readInside(index.file, index.path, position, POINT_COUNT_SIZE), 0);
     const std::vector<TableEntry> points = parseTableEntries(
         readInside(index.file, index.path, std::int64_t{position} + std::int64_t{POINT_COUNT_SIZE},
                    std::uint64_t{pointCount} * NODE_ENTRY_SIZE));
@@ -137,7 +129,7 @@ std::optional<NodelistIndexHeader> parseNodelistIndexHeader(std::string_view byt
   }
   NodelistIndexHeader result;
   result.netTablePosition = signed32(header, 4);
-  result.netTableCount = unsigned16(header, 8);
+  result.netTableCount = littleEndian16(header, 8);
   result.blockBase = signed32(header, 10);
   // A negative position lies outside the file as much as one past its end.
   if (result.netTablePosition < 0 ||
@@ -149,16 +141,16 @@ std::optional<NodelistIndexHeader> parseNodelistIndexHeader(std::string_view byt
 
 std::vector<NetIndexEntry> parseNetTable(std::string_view bytes) {
   return parseEntries<NetIndexEntry>(bytes, NET_INDEX_ENTRY_SIZE, [](std::string_view entry) {
-    return NetIndexEntry{unsigned16(entry, 0), unsigned16(entry, 2), unsigned16(entry, 4),
-                         signed32(entry, 6)};
+    return NetIndexEntry{littleEndian16(entry, 0), littleEndian16(entry, 2),
+                         littleEndian16(entry, 4), signed32(entry, 6)};
   });
 }
 
 std::vector<NetRecord> parseNetRecords(std::string_view bytes) {
   return parseEntries<NetRecord>(bytes, NET_RECORD_SIZE, [](std::string_view record) {
-    return NetRecord{unsigned16(record, 0),
-                     unsigned16(record, 2),
-                     unsigned16(record, 4),
+    return NetRecord{littleEndian16(record, 0),
+                     littleEndian16(record, 2),
+                     littleEndian16(record, 4),
                      static_cast<std::uint8_t>(record[6]),
                      static_cast<std::uint8_t>(record[7]),
                      signed32(record, 8)};
@@ -167,7 +159,7 @@ std::vector<NetRecord> parseNetRecords(std::string_view bytes) {
 
 std::vector<TableEntry> parseTableEntries(std::string_view bytes) {
   return parseEntries<TableEntry>(bytes, NODE_ENTRY_SIZE, [](std::string_view entry) {
-    return TableEntry{unsigned16(entry, 0), signed32(entry, 2)};
+    return TableEntry{littleEndian16(entry, 0), signed32(entry, 2)};
   });
 }
 
@@ -262,7 +254,8 @@ NodelistEntry lookupNode(std::string_view address, LookupMode mode) {
   }
   for (; next < records.size() && netKey(records[next].zone, records[next].net) == wantedNet;
        ++next) {
-    if (records[next].isPointList() == wanted.isPoint && searchRecord(records[next], wanted, entry)) {
+    if (records[next].isPointList() == wanted.isPoint &&
+        searchRecord(records[next], wanted, entry)) {
       break;
     }
   }

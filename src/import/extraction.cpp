@@ -39,10 +39,6 @@ constexpr std::size_t LEAD_DAYS_LENGTH = 3;
 
 constexpr char VERTICAL_LINE = '\xB3';  // the column rule of the Flirty list
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 bool startsWithDigit(const Text& text) {
   return !text.empty() && isDigit(text.front());
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "support/binary.h"
 
 namespace jubilot {
 namespace {
@@ -13,19 +14,6 @@ constexpr std::string_view IDENTIFICATION("DB1\x1A", 4);
 constexpr std::size_t HEADER_SIZE = 64;
 constexpr std::size_t DESCRIPTOR_SIZE = 32;
 constexpr std::size_t MAX_FIELD_NAME = 15;
-
-std::uint8_t byteAt(std::string_view bytes, std::size_t offset) {
-  return static_cast<std::uint8_t>(bytes[offset]);
-}
-
-std::uint16_t word16(std::string_view bytes, std::size_t offset) {
-  return static_cast<std::uint16_t>(byteAt(bytes, offset) | byteAt(bytes, offset + 1) << 8);
-}
-
-std::uint32_t word32(std::string_view bytes, std::size_t offset) {
-  return static_cast<std::uint32_t>(word16(bytes, offset)) |
-         static_cast<std::uint32_t>(word16(bytes, offset + 2)) << 16;
-}
 
 }  // namespace
 
@@ -50,16 +38,16 @@ int loadBoxDb(BoxDb& db, std::string bytes) {
     return BOX_DB_BAD_FORMAT;
   }
   BoxDb loaded;
-  loaded.recordCount = word32(view, 4);
-  loaded.recordSize = word16(view, 34);
-  loaded.firstRecordOffset = word16(view, 36);
+  loaded.recordCount = littleEndian32(view, 4);
+  loaded.recordSize = littleEndian16(view, 34);
+  loaded.firstRecordOffset = littleEndian16(view, 36);
   std::uint32_t position = 1;
   for (std::size_t i = 0; i < descriptorCount; ++i) {
     const std::size_t at = HEADER_SIZE + i * DESCRIPTOR_SIZE;
     const std::size_t nameLength = std::min<std::size_t>(byteAt(view, at), MAX_FIELD_NAME);
     BoxDbField field;
     field.name = Text(view.substr(at + 1, nameLength));
-    field.width = word16(view, at + 16);
+    field.width = littleEndian16(view, at + 16);
     field.position = position;
     position += field.width;
     loaded.fields.push_back(std::move(field));

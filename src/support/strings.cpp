@@ -141,7 +141,7 @@ std::int32_t takeInteger(Text& text) {
     ++pos;
   }
   std::uint32_t value = 0;
-  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+  while (pos < text.size() && isDigit(text[pos])) {
     value = value * 10u + static_cast<std::uint32_t>(text[pos] - '0');
     ++pos;
   }

@@ -20,6 +20,11 @@ void upperCase(Text& text);
 Text upperCopy(std::string_view text);
 Text upperFolded(std::string_view text);
 
+// True for the digits 0-9 only.
+inline bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 // Remove leading and trailing spaces (20h) and tabs (09h); the second only
 // the trailing ones.
 void trimBlanks(Text& text);
