@@ -12,11 +12,6 @@
 namespace jubilot {
 namespace {
 
-// The next physical line, untouched: valid until the next line is taken.
-std::string_view rawLine(const LineSource& source) {
-  return source.streamed ? source.stream.peekLine() : source.lines[source.next].view();
-}
-
 // Cut as a Text made of the line would be.
 std::string_view cutLine(std::string_view line) {
   return line.substr(0, std::min(line.size(), Text::MAX_LENGTH));
@@ -74,18 +69,6 @@ std::string_view readDataLineView(LineSource& source) {
     }
   }
   return {};
-}
-
-std::string_view peekTrimmedLine(const LineSource& source) {
-  return trimmedView(cutLine(rawLine(source)));
-}
-
-void passLine(LineSource& source) {
-  if (source.streamed) {
-    source.stream.passLine();
-  } else {
-    ++source.next;
-  }
 }
 
 Text readDataLine(LineSource& source) {

@@ -67,14 +67,6 @@ Text readDataLine(LineSource& source);
 // as the last line read just as readDataLine does.
 std::string_view readDataLineView(LineSource& source);
 
-// The next physical line as readDataLine sees it before its tests (its
-// first 255 bytes, trimmed), without taking it; the source must not be at
-// its end. Valid until the next line is taken. passLine then takes it
-// without counting it or keeping it as the last line read: a reader that
-// takes lines this way does both itself.
-std::string_view peekTrimmedLine(const LineSource& source);
-void passLine(LineSource& source);
-
 // The next template line: physical lines are trimmed at the right end only;
 // a line with "#" in the first column is skipped, any other line (an empty
 // one too) is the result. Gives false, with `line` empty, when the file

@@ -215,40 +215,28 @@ bool splitWholeRecord(std::string_view line, LineFields& fields) {
   return true;
 }
 
-// Takes a line (as the line reader takes it) that is blank, a comment or a
-// whole record, the record into the table, and counts it; false, with
-// nothing taken, for any other line. When memory runs out, stops with exit
-// code 6 through lineError on `source`, showing the line.
-bool takeSimpleLine(std::string_view line, InsertMode mode, LogTable& table, LineSource& source) {
+// Puts the record of a significant line that holds it whole into the
+// table; false, with nothing put in, for any other line. When memory runs
+// out, stops with exit code 6 through lineError on `source`, showing the
+// line.
+bool takeWholeRecord(std::string_view line, InsertMode mode, LogTable& table, LineSource& source) {
   LineFields fields;
-  if (!line.empty() && line.front() != '#') {
-    if (!splitWholeRecord(line, fields)) {
-      return false;
-    }
-    try {
-      Text occasion(fields.occasion);
-      upperCase(occasion);
-      const DateValue date = parseDate(fields.date, settings.today);
-      insertLogEntry(table, newLogEntry(fields.name, occasion, date), mode);
-    } catch (const std::bad_alloc&) {
-      ++runState.lineNumber;
-      runState.lastLineText = Text(line);
-      lineError(source, 6, MEMORY_MESSAGE);
-    }
+  if (!splitWholeRecord(line, fields)) {
+    return false;
   }
-  ++runState.lineNumber;
+  withLineMemoryGuard(source, MEMORY_MESSAGE, [&] {
+    Text occasion(fields.occasion);
+    upperCase(occasion);
+    const DateValue date = parseDate(fields.date, settings.today);
+    insertLogEntry(table, newLogEntry(fields.name, occasion, date), mode);
+  });
   return true;
 }
 
-// One record through the field reader, from the next significant line on,
-// which may go on over later lines; the line reader counts and keeps the
-// lines it takes. Stops with exit code 4 or 6.
-void parseRecord(LineSource& source, const std::string& syntaxError, InsertMode mode,
+// One record through the field reader, from its first significant line
+// on, which may go on over later lines. Stops with exit code 4 or 6.
+void parseRecord(Text rest, LineSource& source, const std::string& syntaxError, InsertMode mode,
                  LogTable& table) {
-  Text rest = readDataLine(source);
-  if (isFinished(source, rest)) {
-    return;
-  }
   // A field that a comma must close; the comma is taken with it.
   const auto fieldBeforeComma = [&] {
     Text field = nextField(rest, source, ',');
@@ -271,30 +259,17 @@ void parseRecord(LineSource& source, const std::string& syntaxError, InsertMode 
 }
 
 // Reads every record of the source into the table from its first line on.
-// Blank lines, comments and lines that hold a whole record are taken
-// straight from the source, with the line count kept as the line reader
-// keeps it; every other line goes through parseRecord, whose line reader
-// takes that same line first and keeps it as the last line read. So the
-// last line taken here becomes a Text only when the reading ends on it (or
-// a message shows it).
+// A line that holds a whole record is split straight from the line; any
+// other goes through parseRecord, which may take the lines after it.
 void parseLogSource(LineSource& source, std::string_view path, InsertMode mode, LogTable& table) {
   dropLogIndex();
   runState.lineNumber = 0;
   const std::string syntaxError = concat({"Fehler in ", path, "."});
-  std::string lastTaken;
-  bool endsTaken = false;  // the last line so far was taken here
-  while (!atEnd(source)) {
-    const std::string_view line = peekTrimmedLine(source);
-    endsTaken = takeSimpleLine(line, mode, table, source);
-    if (endsTaken) {
-      lastTaken.assign(line);
-      passLine(source);
-    } else {
-      parseRecord(source, syntaxError, mode, table);
+  for (std::string_view line = readDataLineView(source); !line.empty();
+       line = readDataLineView(source)) {
+    if (!takeWholeRecord(line, mode, table, source)) {
+      parseRecord(Text(line), source, syntaxError, mode, table);
     }
-  }
-  if (endsTaken) {
-    runState.lastLineText = Text(lastTaken);
   }
   closeLines(source);
 }

@@ -352,6 +352,7 @@ void TextFileStream::fill() {
   }
 }
 
+// The next line, without taking it.
 std::string_view TextFileStream::peekLine() const {
   const std::string_view rest(window_.data() + pos_, end_ - pos_);
   std::string_view line = rest.substr(0, rest.find('\n'));
@@ -381,12 +382,6 @@ std::string_view TextFileStream::nextLine() {
     fill();
   }
   return line;
-}
-
-void TextFileStream::passLine() {
-  if (advance()) {
-    fill();
-  }
 }
 
 ReadStatus readTextLines(std::string_view path, std::vector<Text>& lines) {

@@ -64,16 +64,13 @@ class TextFileStream {
   bool atEnd() const { return endOfFile_ && pos_ >= end_; }
   // The next line; the stream must not be at its end.
   std::string_view nextLine();
-  // The same line without taking it: valid until the stream moves on.
-  std::string_view peekLine() const;
-  // Takes the next line without giving it (what peekLine showed).
-  void passLine();
   void close();
 
  private:
   // Reads on until the window holds a whole line from pos_ or the file has
   // ended.
   void fill();
+  std::string_view peekLine() const;
   bool advance();
   void reachEnd();
 
