@@ -90,7 +90,9 @@ void Text::assign(const char* s, std::size_t n) {
     release();
   }
   setSize(n);
-  std::memcpy(data(), s, n);
+  if (n > 0) {
+    std::memcpy(data(), s, n);  // an empty view may have no bytes at all
+  }
 }
 
 Text& Text::appendLong(std::string_view s) {

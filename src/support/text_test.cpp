@@ -64,6 +64,9 @@ TEST(Text, AssigningGivesExactlyTheNewBytesWhateverTheOldLength) {
       EXPECT_EQ(std::string(t.c_str()), wanted) << from << " -> " << to;
       t = std::string_view(std::string(from, 'x'));
       EXPECT_EQ(t.view(), std::string(from, 'x')) << to << " -> " << from;
+      t = std::string_view();  // no bytes at all, not even a place
+      EXPECT_TRUE(t.empty());
+      EXPECT_STREQ(t.c_str(), "");
     }
   }
 }
