@@ -80,8 +80,7 @@ class FidoCase(e2e.Case):
     def fresh_tree(self):
         """A new scratch tree in place of the current one."""
         self.tree.close()
-        self.tree = e2e.Tree()
-        self.addCleanup(self.tree.close)
+        self.new_tree()
 
     def index_path(self):
         return self.tree.xp + "FIDO/nodelist.idx"
@@ -297,8 +296,7 @@ class Hostile(FidoCase):
 
 
 def log_line(address, date="21.12.2026"):
-    line = address + ", GEBURTSTAG, "
-    return line + " " * max(0, 65 - len(line)) + date
+    return e2e.log_line(address, "GEBURTSTAG", date)
 
 
 class Sending(FidoCase):

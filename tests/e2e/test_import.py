@@ -8,8 +8,6 @@ In a tree that knows this version an /ADD: run reads neither the DAT file
 nor the boxes, the log or the signatures, so with /Q the console shows the
 import alone."""
 import os
-import resource
-import signal
 import subprocess
 import termios
 import time
@@ -492,15 +490,11 @@ class DatFile(ImportCase):
         old = self.tree.read(DAT)
         self.tree.write("MAIL.PUF", mail(["ABS: a@b", "ROT: BOXK", "BET: KALI - 1"], KALI_DASH))
 
-        def limit():
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-            resource.setrlimit(resource.RLIMIT_FSIZE, (len(old) + 40, len(old) + 40))
-
         env = {"PATH": "/usr/bin:/bin", "JUBILOT_DIR": self.tree.prog, "LANG": "C", "LC_ALL": "C",
                "ASAN_OPTIONS": "verify_asan_link_order=0:detect_leaks=1"}
         proc = subprocess.run([e2e.BINARY, "/Q", "/B", "/ADD:MAIL.PUF"], stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, env=env, cwd=self.tree.root,
-                              preexec_fn=limit, timeout=120)
+                              preexec_fn=e2e.file_size_limit(len(old) + 40), timeout=120)
         self.assertEqual(proc.returncode, 101)
         self.assertEqual(proc.stdout.decode("cp437"),
                          "Analysiere 1. Mail: KONTAKT.GER Altersliste (Kali) gefunden.\n\n"
