@@ -45,16 +45,9 @@ void parseCfgLines(std::vector<Text> lines, std::string_view path, OccasionTable
   runState.lineNumber = 0;
   Text rest = readDataLine(source);
   while (!isFinished(source, rest)) {
-    Text name = nextField(rest, source, '=');
+    Text name = fieldBefore(rest, source, '=', syntaxError);
     upperCase(name);
-    if (!rest.startsWith("=")) {
-      lineError(source, 4, syntaxError);
-    }
-    rest.erase(0, 1);
-    const Text description = nextField(rest, source, '#');
-    if (!rest.empty()) {
-      lineError(source, 4, syntaxError);
-    }
+    const Text description = lastField(rest, source, syntaxError);
     Occasion& occasion = withLineMemoryGuard(source, MEMORY_MESSAGE, [&]() -> Occasion& {
       table.push_front(newOccasion(name, description));
       return table.front();

@@ -113,6 +113,23 @@ Text nextField(Text& rest, LineSource& source, char separator) {
   return field;
 }
 
+Text fieldBefore(Text& rest, LineSource& source, char separator, std::string_view syntaxError) {
+  Text field = nextField(rest, source, separator);
+  if (rest.empty() || rest.front() != separator) {
+    lineError(source, 4, syntaxError);
+  }
+  rest.erase(0, 1);
+  return field;
+}
+
+Text lastField(Text& rest, LineSource& source, std::string_view syntaxError) {
+  Text field = nextField(rest, source, '#');
+  if (!rest.empty()) {
+    lineError(source, 4, syntaxError);
+  }
+  return field;
+}
+
 bool isFinished(const LineSource& source, const Text& rest) {
   return atEnd(source) && rest.empty();
 }

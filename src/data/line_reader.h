@@ -83,6 +83,14 @@ Text readTemplateLine(LineSource& source);
 // and the rest becomes empty. The field is returned trimmed.
 Text nextField(Text& rest, LineSource& source, char separator);
 
+// For readers whose records are fields in a fixed order: nextField up to a
+// separator that must follow the field (it is taken as well), and the last
+// field of a record, which only a comment ("#" and what follows) may
+// follow. Anything else stops the run through lineError with exit code 4
+// and `syntaxError`.
+Text fieldBefore(Text& rest, LineSource& source, char separator, std::string_view syntaxError);
+Text lastField(Text& rest, LineSource& source, std::string_view syntaxError);
+
 // True when the file is at its end and the rest is empty.
 bool isFinished(const LineSource& source, const Text& rest);
 

@@ -237,22 +237,10 @@ bool takeWholeRecord(std::string_view line, InsertMode mode, LogTable& table, Li
 // on, which may go on over later lines. Stops with exit code 4 or 6.
 void parseRecord(Text rest, LineSource& source, const std::string& syntaxError, InsertMode mode,
                  LogTable& table) {
-  // A field that a comma must close; the comma is taken with it.
-  const auto fieldBeforeComma = [&] {
-    Text field = nextField(rest, source, ',');
-    if (!rest.startsWith(",")) {
-      lineError(source, 4, syntaxError);
-    }
-    rest.erase(0, 1);
-    return field;
-  };
-  const Text name = fieldBeforeComma();
-  Text occasion = fieldBeforeComma();
+  const Text name = fieldBefore(rest, source, ',', syntaxError);
+  Text occasion = fieldBefore(rest, source, ',', syntaxError);
   upperCase(occasion);
-  const Text dateText = nextField(rest, source, '#');
-  if (!rest.empty()) {
-    lineError(source, 4, syntaxError);
-  }
+  const Text dateText = lastField(rest, source, syntaxError);
   const DateValue date = parseDate(dateText, settings.today);
   withLineMemoryGuard(source, MEMORY_MESSAGE,
                       [&] { insertLogEntry(table, newLogEntry(name, occasion, date), mode); });
