@@ -208,8 +208,8 @@ class OrderedList {
   // First and last record; the list must not be empty.
   Record& front() { return *cellAt(0, 0); }
   const Record& front() const { return *cellAt(0, 0); }
-  Record& back() { return blocks_.empty() ? *single_ : *blocks_.back().cells.back(); }
-  const Record& back() const { return blocks_.empty() ? *single_ : *blocks_.back().cells.back(); }
+  Record& back() { return *lastCell(); }
+  const Record& back() const { return *lastCell(); }
 
   // Puts the record where `mode` says and returns the stored record.
   Record& insert(Record record, InsertMode mode) {
@@ -286,18 +286,11 @@ class OrderedList {
   // Without blocks the list holds at most one record, in `single_`, which
   // counts as one block of one cell.
   std::size_t blockCount() const { return blocks_.empty() ? size_ : blocks_.size(); }
-  // Room for one more element, growing as the standard vector would (but
-  // never beyond a full block).
-  template <class T>
-  static void makeRoomFor(std::vector<T>& v) {
-    if (v.size() == v.capacity()) {
-      v.reserve(std::min(MAX_BLOCK, std::max<std::size_t>(4, v.capacity() * 2)));
-    }
-  }
   std::size_t blockSize(std::size_t b) const { return blocks_.empty() ? 1 : blocks_[b].size(); }
   Record* cellAt(std::size_t b, std::size_t i) const {
     return blocks_.empty() ? single_ : blocks_[b].cells[i];
   }
+  Record* lastCell() const { return blocks_.empty() ? single_ : blocks_.back().cells.back(); }
 
   void destroyRecords() noexcept {
     RecordPool<Record>& pool = recordPool<Record>();
@@ -473,6 +466,15 @@ class OrderedList {
       return &blocks_[b + 1].keys.front();
     }
     return nullptr;
+  }
+
+  // Room for one more element, growing as the standard vector would (but
+  // never beyond a full block).
+  template <class T>
+  static void makeRoomFor(std::vector<T>& v) {
+    if (v.size() == v.capacity()) {
+      v.reserve(std::min(MAX_BLOCK, std::max<std::size_t>(4, v.capacity() * 2)));
+    }
   }
 
   // Puts the new record at `at` (the list has blocks). With a key, the
