@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -14,6 +13,7 @@
 #include "fido/nodelist_config.h"
 #include "platform/stop.h"
 #include "tests/support/box_db_writer.h"
+#include "tests/support/bytes_read.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/nodelist_writer.h"
 #include "tests/support/scoped_temp_dir.h"
@@ -596,20 +596,6 @@ TEST_F(NodelistLookup, EveryTruncationOfTheIndexEndsCleanly) {
 // A lookup reads its block, its tables and one line at their positions; an
 // index and a list of almost 2 GB (sparse files) cost no more than small
 // ones.
-// The bytes this process has read from files so far, as the kernel counts
-// them; nullopt where it does not tell.
-std::optional<std::uint64_t> bytesReadSoFar() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  std::uint64_t value = 0;
-  while (io >> key >> value) {
-    if (key == "rchar:") {
-      return value;
-    }
-  }
-  return std::nullopt;
-}
-
 TEST_F(NodelistLookup, LookupsInHugeFilesReadOnlyWhatTheyNeed) {
   const std::int32_t far = 2000000000;
   const std::string line = ",5,Weit,Weg,Fritz_Fern,0,300\r\n";
@@ -625,7 +611,7 @@ TEST_F(NodelistLookup, LookupsInHugeFilesReadOnlyWhatTheyNeed) {
     GTEST_SKIP() << "no sparse files of 2 GB here";
   }
   dir.write("FIDO/nodelst.cfg", "ListFile=NODELIST.001\r\nFormat=1\r\n");
-  const std::optional<std::uint64_t> before = bytesReadSoFar();
+  const std::optional<std::uint64_t> before = testing::bytesReadSoFar();
   if (!before) {
     GTEST_SKIP() << "the kernel does not count the bytes read here";
   }
@@ -636,7 +622,7 @@ TEST_F(NodelistLookup, LookupsInHugeFilesReadOnlyWhatTheyNeed) {
   }
   // Either file is 2 GB; all 400 lookups together read a few kilobytes
   // each at the most.
-  EXPECT_LT(*bytesReadSoFar() - *before, 400u * 64 * 1024);
+  EXPECT_LT(*testing::bytesReadSoFar() - *before, 400u * 64 * 1024);
   // The line of node 4 lies in the zeros well before the line of node 5.
   const NodelistEntry zeros = lookupNode("2:240/4", NODE);
   EXPECT_TRUE(zeros.found);
