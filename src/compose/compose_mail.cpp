@@ -161,7 +161,7 @@ void composeMail(const DateEntry& entry, std::string_view address, std::string_v
   const Occasion& occasion = findOccasion(entry.occasion);
 
   MailContext context;
-  context.occasion = entry.occasion;
+  context.occasion = entry.occasion.view();
   context.address = address;
   context.firstName = firstName(address);
   context.alias = alias.empty() ? context.firstName : Text(alias);
@@ -187,7 +187,7 @@ void composeMail(const DateEntry& entry, std::string_view address, std::string_v
     appendLineOrStop(reportLines,
                      Text(address) + " via " +
                          (server.name.empty() ? Text(DEFAULT_SERVER_NAME) : server.name) + ", " +
-                         entry.occasion + ", " + formatDate(settings.today, DateStyle::German));
+                         entry.occasion.view() + ", " + formatDate(settings.today, DateStyle::German));
     if (mismatch) {
       appendLineOrStop(reportLines, MISMATCH_WARNING);
       appendLineOrStop(reportLines, "");

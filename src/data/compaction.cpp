@@ -100,7 +100,8 @@ bool dateTie(const DateEntry& a, const DateEntry& b) {
 }
 
 void addDate(std::vector<std::string>& out, const DateEntry& entry) {
-  const Text date = entry.macroText ? *entry.macroText : formatDate(entry.date, DateStyle::German);
+  const Text date =
+      entry.macroText ? entry.macroText->text() : formatDate(entry.date, DateStyle::German);
   addRecord(out, {joined({"D: ", entry.occasion, ","}), joined({date, ","}),
                   std::to_string(entry.leadDays)});
 }

@@ -388,7 +388,7 @@ void readDate(DatReader& r) {
   guarded(r, DATE_MEMORY, [&] {
     DateEntry entry = newDateEntry(occasion, date, nextDate, leadDays, daysSince);
     if (isMacro) {
-      entry.macroText = dateText;
+      entry.macroText = StoredText(dateText);
     }
     insertDateEntry(r.address->dates, std::move(entry), r.mode);
   });

@@ -16,7 +16,7 @@ TextKey::TextKey(Text text) : text_(std::move(text)) {
 }
 
 DateOrder::Key DateOrder::key(const DateEntry& entry) {
-  return Key{entry.date, TextKey{entry.occasion}, entry.leadDays};
+  return Key{entry.date, TextKey{entry.occasion.text()}, entry.leadDays};
 }
 
 AddressOrder::Key AddressOrder::key(const AddressRecord& address) {
@@ -29,7 +29,7 @@ AddressOrder::Key AddressOrder::key(const AddressRecord& address) {
     std::memcpy(joined + a, address.alias.view().data(), b);
     return TextKey{upperFolded(std::string_view(joined, a + b))};
   }
-  return TextKey{upperFolded(lastNameKey(address.address) + address.alias)};
+  return TextKey{upperFolded(lastNameKey(address.address) + address.alias.view())};
 }
 
 int AddressOrder::variant() {
@@ -41,10 +41,13 @@ ServerOrder::Key ServerOrder::key(const ServerRecord& server) {
 }
 
 ListingOrder::Key ListingOrder::key(const ListingEntry& entry) {
+  return key(entry.daysSince, entry.daysUntil);
+}
+ListingOrder::Key ListingOrder::key(std::int32_t daysSince, std::uint16_t daysUntil) {
   if (settings.listKind == ListKind::AgeList) {
-    return entry.daysSince - static_cast<std::int32_t>(entry.daysUntil);
+    return daysSince - static_cast<std::int32_t>(daysUntil);
   }
-  return entry.daysUntil;
+  return daysUntil;
 }
 
 int ListingOrder::variant() {
@@ -91,14 +94,15 @@ TextLine newTextLine(std::string_view text) {
 }
 
 LogEntry newLogEntry(std::string_view name, std::string_view occasion, DateValue date) {
-  return LogEntry{name, occasion, date};
+  return LogEntry{StoredText(name), StoredText(occasion), date};
 }
 
 SignatureBlock newSignatureBlock() {
   return SignatureBlock{};
 }
 
-ListingEntry newListingEntry(const Text& address, const Text& alias, const Text& occasion,
+ListingEntry newListingEntry(const StoredText& address, const StoredText& alias,
+                             const StoredText& occasion,
                              DateValue date, DateValue nextDate, std::int32_t daysSince,
                              std::uint16_t daysUntil) {
   return ListingEntry{&address, &alias, &occasion, date, nextDate, daysSince, daysUntil};

@@ -5,8 +5,10 @@
 // signature block its lines. Lists that are only ever filled at the front or
 // the end are std::list; lists that can be kept sorted are OrderedList
 // (data/insertion.h) with the order given here. Iteration always gives list
-// order. `ListingEntry` is the one record that owns no texts: it points at
-// texts of an address and a date entry, which must outlive it.
+// order. The texts of the large tables (addresses, date entries, log
+// entries) are StoredText: one pointer each, their bytes shared among copies
+// (support/stored_text.h). `ListingEntry` is the one record that owns no
+// texts: it points at texts that must outlive it.
 //
 // The constructors (`newServer` ...) only fill the named fields; everything
 // else is empty or 0. They can only fail with std::bad_alloc; the readers
@@ -21,6 +23,7 @@
 
 #include "calendar/date_value.h"
 #include "data/insertion.h"
+#include "support/stored_text.h"
 #include "support/text.h"
 
 namespace jubilot {
@@ -65,12 +68,13 @@ class TextKey {
 
 // One recurring or one-time date of an address.
 struct DateEntry {
-  Text occasion;                  // names an occasion of the CFG file
-  std::optional<Text> macroText;  // the date macro as written, upper-cased; none for a plain date
-  DateValue date = 0;             // as written, or the macro's origin; the year may be NO_YEAR
-  DateValue nextDate = 0;         // next occurrence on or after today
-  std::uint16_t leadDays = 0;     // days before nextDate at which the mail is due
-  std::int32_t daysSince = 0;     // days from date to nextDate; -1 without a year
+  StoredText occasion;  // names an occasion of the CFG file
+  // The date macro as written, upper-cased; none for a plain date.
+  std::optional<StoredText> macroText;
+  DateValue date = 0;          // as written, or the macro's origin; the year may be NO_YEAR
+  DateValue nextDate = 0;      // next occurrence on or after today
+  std::uint16_t leadDays = 0;  // days before nextDate at which the mail is due
+  std::int32_t daysSince = 0;  // days from date to nextDate; -1 without a year
 };
 
 // Date entries: by date (a date without a year before every date with one),
@@ -88,8 +92,8 @@ using DateEntryList = OrderedList<DateEntry, DateOrder>;
 
 // One recipient, or a calendar entry when `address` begins with "*".
 struct AddressRecord {
-  Text address;  // the recipient's address as written; not empty
-  Text alias;    // optional second field; may be empty
+  StoredText address;  // the recipient's address as written; not empty
+  StoredText alias;    // optional second field; may be empty
   DateEntryList dates;
 };
 
@@ -140,8 +144,8 @@ using MacroTable = std::list<Macro>;
 
 // One line of the log.
 struct LogEntry {
-  Text name;      // address text of the logged date, possibly with a mark in front
-  Text occasion;  // upper-cased
+  StoredText name;      // address text of the logged date, possibly with a mark in front
+  StoredText occasion;  // upper-cased
   DateValue date = 0;
 };
 using LogTable = std::list<LogEntry>;
@@ -152,11 +156,13 @@ struct SignatureBlock {
 using SignatureTable = std::list<SignatureBlock>;
 
 // One line of a compact listing. The three texts belong to an address record
-// and one of its date entries; the entry owns none of them.
+// and one of its date entries; the entry owns none of them. The listing
+// itself orders its dates by the key alone (listing/listing_order.h); this
+// record and its table give the order that it must match.
 struct ListingEntry {
-  const Text* address = nullptr;
-  const Text* alias = nullptr;
-  const Text* occasion = nullptr;
+  const StoredText* address = nullptr;
+  const StoredText* alias = nullptr;
+  const StoredText* occasion = nullptr;
   DateValue date = 0;
   DateValue nextDate = 0;
   std::int32_t daysSince = 0;
@@ -168,6 +174,9 @@ struct ListingEntry {
 struct ListingOrder {
   using Key = std::int32_t;
   static Key key(const ListingEntry& entry);
+  // The key of a date that is daysUntil days away and daysSince days from
+  // its origin.
+  static Key key(std::int32_t daysSince, std::uint16_t daysUntil);
   static int variant();
 };
 using ListingTable = OrderedList<ListingEntry, ListingOrder>;
@@ -183,7 +192,8 @@ TextLine newTextLine(std::string_view text);
 LogEntry newLogEntry(std::string_view name, std::string_view occasion, DateValue date);
 SignatureBlock newSignatureBlock();
 // The entry keeps the addresses of the three texts, not copies.
-ListingEntry newListingEntry(const Text& address, const Text& alias, const Text& occasion,
+ListingEntry newListingEntry(const StoredText& address, const StoredText& alias,
+                             const StoredText& occasion,
                              DateValue date, DateValue nextDate, std::int32_t daysSince,
                              std::uint16_t daysUntil);
 

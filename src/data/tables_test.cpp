@@ -258,9 +258,9 @@ TEST_F(TablesTest, DateEntriesByDateOccasionAndLeadDays) {
 }
 
 TEST_F(TablesTest, ListingEntriesByAgeOrByDistance) {
-  const Text address = "Anna";
-  const Text alias = "";
-  const Text occasion = "GEBURTSTAG";
+  const StoredText address("Anna");
+  const StoredText alias("");
+  const StoredText occasion("GEBURTSTAG");
   // (daysSince, daysUntil): age keys 100-5=95, 50-40=10, -1-3=-4;
   // distance keys 5, 40, 3.
   const std::vector<std::pair<std::int32_t, std::uint16_t>> values = {{100, 5}, {50, 40}, {-1, 3}};
@@ -474,7 +474,7 @@ TEST_F(TablesTest, MovingAddressesBetweenServersKeepsTheirDates) {
 
 Text modelAddressKey(const AddressRecord& a) {
   const bool swap = settings.sortLastName;
-  Text key = swap ? lastNameKey(a.address, true) : a.address;
+  Text key = swap ? lastNameKey(a.address, true) : a.address.text();
   key += a.alias;
   return upperFolded(key);
 }

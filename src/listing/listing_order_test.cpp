@@ -26,7 +26,7 @@ using OrderTest = testing::FreshRunTest;
 // The order that inserting the entries one by one, Ascending, into a listing
 // table gives, as positions into `entries`.
 std::vector<std::uint32_t> insertionOrder(const std::vector<ListingEntry>& entries,
-                                          const std::vector<Text>& names) {
+                                          const std::vector<StoredText>& names) {
   ListingTable table;
   for (const ListingEntry& entry : entries) {
     insertListingEntry(table, entry, InsertMode::Ascending);
@@ -64,7 +64,7 @@ TEST_F(OrderTest, SameAsSortedInsertion) {
     settings.listKind = c.kind;
     std::uniform_int_distribution<std::int32_t> since(c.lowSince, c.highSince);
     std::uniform_int_distribution<int> until(0, c.highUntil);
-    std::vector<Text> names(c.count);
+    std::vector<StoredText> names(c.count);
     std::vector<ListingEntry> entries;
     std::vector<std::int32_t> keys;
     for (std::size_t i = 0; i < c.count; ++i) {

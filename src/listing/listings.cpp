@@ -218,8 +218,8 @@ void addVerboseDateLine(LineBuilder& line, const DateEntry& entry, std::int32_t 
 
 // The fields of one line of the compact list.
 struct CompactFields {
-  const Text& address;
-  const Text& occasion;
+  std::string_view address;
+  std::string_view occasion;
   DateValue date;
   DateValue nextDate;
   std::int32_t daysSince;
@@ -228,9 +228,9 @@ struct CompactFields {
 };
 
 void addCompactLine(LineBuilder& line, const CompactFields& fields) {
-  const Text& address = fields.address;
+  const std::string_view address = fields.address;
   if (address.size() > ADDRESS_WIDTH) {
-    line.add(address.view().substr(0, ADDRESS_CUT));
+    line.add(address.substr(0, ADDRESS_CUT));
     line.add(std::string_view(&shown::ADDRESS_CUT_MARK, 1));
   } else {
     line.add(address);
@@ -323,7 +323,7 @@ void printAddressHeading(const AddressRecord& address, Pager& pager) {
 
 // One date of the compact list: the texts stay in the tables.
 struct ListedDate {
-  const Text* address;
+  const StoredText* address;
   const DateEntry* entry;
 };
 
@@ -370,9 +370,8 @@ void walkListedDates(Pager& pager, NextDates& nextDates, bool verbose, CompactDa
         }
         if (collected != nullptr) {
           collected->dates.push_back(ListedDate{&address.address, &entry});
-          collected->keys.push_back(ListingOrder::key(newListingEntry(
-              address.address, address.alias, entry.occasion, entry.date, entry.nextDate,
-              entry.daysSince, static_cast<std::uint16_t>(daysUntil))));
+          collected->keys.push_back(
+              ListingOrder::key(entry.daysSince, static_cast<std::uint16_t>(daysUntil)));
         }
       }
     }

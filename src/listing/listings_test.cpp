@@ -191,8 +191,10 @@ TEST(CompactListingLine, Columns) {
        "a@b                          : GEBURTSTAG   >Mo 21.12.2026<    36J in     0 T."},
   };
   for (const Case& c : cases) {
+    const StoredText address(c.address);
+    const StoredText occasion(c.occasion);
     const ListingEntry entry =
-        newListingEntry(c.address, "", c.occasion, c.date, c.next, c.daysSince, c.daysUntil);
+        newListingEntry(address, StoredText(), occasion, c.date, c.next, c.daysSince, c.daysUntil);
     const Text line = compactListingLine(entry);
     EXPECT_EQ(line.str(), c.line) << c.why;
     EXPECT_EQ(line.size(), 78u) << c.why;  // every line is as wide
@@ -450,11 +452,11 @@ TEST_F(ListingTest, InsertionModesAndTies) {
       {ListKind::DateList, InsertMode::AtFront, "fedcba"},
       {ListKind::AgeList, InsertMode::AtEnd, "abcdef"},
   };
-  std::deque<Text> names;
+  std::deque<StoredText> names;
   for (const Item& item : items) {
     names.emplace_back(item.name);
   }
-  const Text none;
+  const StoredText none;
   for (const Case& c : cases) {
     settings.listKind = c.kind;
     ListingTable table;
@@ -473,7 +475,7 @@ TEST_F(ListingTest, InsertionModesAndTies) {
 }
 
 TEST_F(ListingTest, InsertReturnsTheStoredEntry) {
-  const Text name = "x";
+  const StoredText name("x");
   ListingTable table;
   ListingEntry& stored = insertListingEntry(
       table, newListingEntry(name, name, name, 1, 2, 3, 4), InsertMode::Ascending);

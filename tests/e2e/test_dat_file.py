@@ -354,7 +354,7 @@ class Memory(DatCase):
     the records of a large file do not fit. Where exactly memory runs out
     depends on the machine, so the run is tried under several limits."""
 
-    LIMITS_MB = range(30, 200, 10)
+    LIMITS_MB = list(range(12, 30, 2)) + list(range(30, 200, 10))
 
     def run_limited(self, limit_mb):
         import resource

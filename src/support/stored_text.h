@@ -1,0 +1,118 @@
+// StoredText: the text of a record in a large table.
+//
+// A table of 100,000 addresses holds 100,000 addresses, aliases, occasions
+// and log names. Kept as `Text` values, each takes 32 bytes even when it is
+// empty, and most occasions are the same few words again and again. A
+// StoredText is one pointer: its bytes (a length byte, the bytes, a closing
+// NUL) are cut out of the large chunks of one shared text store, and copying
+// it shares those bytes instead of copying them, since they never change.
+// Giving a StoredText other bytes stores them anew; the old ones stay in the
+// store. When the last StoredText of the run is gone, the store gives all
+// its chunks back to the heap, so a freed table gives back its texts too.
+//
+// Like Text, a StoredText keeps only the first 255 bytes of what it is given
+// and orders byte by byte by code page 437 codes. `view()` and `c_str()`
+// stay valid as long as the StoredText (or a copy of it) lives. Storing can
+// only fail with std::bad_alloc, and then leaves the StoredText as it was.
+// Single-threaded, like the whole program.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "support/text.h"
+
+namespace jubilot {
+
+class StoredText {
+ public:
+  StoredText() = default;
+  explicit StoredText(std::string_view s) : bytes_(store(s)) {}
+  explicit StoredText(const Text& t) : StoredText(t.view()) {}
+  explicit StoredText(const char* s) : StoredText(std::string_view(s)) {}
+  explicit StoredText(const std::string& s) : StoredText(std::string_view(s)) {}
+  StoredText(const StoredText& other) noexcept : bytes_(other.bytes_) { share(); }
+  StoredText(StoredText&& other) noexcept : bytes_(other.bytes_) { other.bytes_ = nullptr; }
+  StoredText& operator=(const StoredText& other) noexcept {
+    if (bytes_ != other.bytes_) {
+      drop();
+      bytes_ = other.bytes_;
+      share();
+    }
+    return *this;
+  }
+  StoredText& operator=(StoredText&& other) noexcept {
+    if (this != &other) {
+      drop();
+      bytes_ = other.bytes_;
+      other.bytes_ = nullptr;
+    }
+    return *this;
+  }
+  StoredText& operator=(std::string_view s) {
+    const char* bytes = store(s);
+    drop();
+    bytes_ = bytes;
+    return *this;
+  }
+  StoredText& operator=(const Text& t) { return *this = t.view(); }
+  StoredText& operator=(const char* s) { return *this = std::string_view(s); }
+  ~StoredText() { drop(); }
+
+  std::size_t size() const { return bytes_ == nullptr ? 0 : static_cast<std::uint8_t>(*bytes_); }
+  bool empty() const { return bytes_ == nullptr; }
+  const char* c_str() const { return bytes_ == nullptr ? "" : bytes_ + 1; }
+  std::string_view view() const { return std::string_view(c_str(), size()); }
+  operator std::string_view() const { return view(); }  // NOLINT: implicit on purpose
+  Text text() const { return Text(view()); }
+  std::string str() const { return std::string(view()); }
+  char operator[](std::size_t i) const { return c_str()[i]; }
+  // The code page 437 code of byte i.
+  std::uint8_t byte(std::size_t i) const { return static_cast<std::uint8_t>(c_str()[i]); }
+  char front() const { return c_str()[0]; }
+  char back() const { return c_str()[size() - 1]; }
+  std::size_t find(std::string_view s, std::size_t pos = 0) const { return view().find(s, pos); }
+  std::size_t find(char c, std::size_t pos = 0) const { return view().find(c, pos); }
+  bool startsWith(std::string_view s) const { return view().substr(0, s.size()) == s; }
+  Text substr(std::size_t pos, std::size_t count = Text::npos) const {
+    return Text(view().substr(pos, count));
+  }
+  // True when both share the same stored bytes (then they are also equal).
+  bool sharesBytesWith(const StoredText& other) const { return bytes_ == other.bytes_; }
+
+  friend bool operator==(const StoredText& a, const StoredText& b) {
+    return a.bytes_ == b.bytes_ || a.view() == b.view();
+  }
+  friend bool operator==(const StoredText& a, const Text& b) { return a.view() == b.view(); }
+  friend bool operator==(const StoredText& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const StoredText& a, const char* b) { return a.view() == b; }
+  friend std::strong_ordering operator<=>(const StoredText& a, const StoredText& b) {
+    return a.view() <=> b.view();
+  }
+  friend std::strong_ordering operator<=>(const StoredText& a, const Text& b) {
+    return a.view() <=> b.view();
+  }
+
+  // The StoredTexts alive and the bytes the store holds, for tests.
+  static std::size_t liveCount();
+  static std::size_t storedBytes();
+
+ private:
+  // The bytes of s (its first 255) in the store, counted as one more live
+  // text; null for an empty s, which needs no bytes.
+  static const char* store(std::string_view s);
+  void share() noexcept;
+  void drop() noexcept;
+
+  const char* bytes_ = nullptr;  // the length byte; null for the empty text
+};
+
+// Appending to a Text, as appending its view.
+inline Text& operator+=(Text& text, const StoredText& s) {
+  return text += s.view();
+}
+
+}  // namespace jubilot
