@@ -100,6 +100,7 @@ struct DatReader {
   PlainFields plain;
   ServerRecord* server = nullptr;
   AddressRecord* address = nullptr;
+  RepeatedText occasions;  // most dates repeat the occasion of the one before
 };
 
 [[noreturn]] void fail(DatReader& r, int exitCode, std::string_view tail) {
@@ -386,7 +387,7 @@ void readDate(DatReader& r) {
     settings.logKeepDays = leadDays;
   }
   guarded(r, DATE_MEMORY, [&] {
-    DateEntry entry = newDateEntry(occasion, date, nextDate, leadDays, daysSince);
+    DateEntry entry = newDateEntry(r.occasions.of(occasion), date, nextDate, leadDays, daysSince);
     if (isMacro) {
       entry.macroText = StoredText(dateText);
     }
@@ -448,8 +449,8 @@ void readServerLevel(DatReader& r) {
 
 // No server open yet: macros and servers only.
 void readRecords(LineSource& source, std::string_view path) {
-  DatReader r{source,  std::string(path), insertModeFromSettings(), Text(), Text(), PlainFields(),
-              nullptr, nullptr};
+  DatReader r{source, std::string(path), insertModeFromSettings(), Text(), Text(), PlainFields(),
+              nullptr, nullptr, RepeatedText()};
   readRecordHead(r);
   while (!finished(r)) {
     switch (kindOf(r.kind)) {

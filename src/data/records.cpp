@@ -69,6 +69,10 @@ AddressRecord newAddress(std::string_view address, std::string_view alias) {
 
 DateEntry newDateEntry(std::string_view occasion, DateValue date, DateValue nextDate,
                        std::uint16_t leadDays, std::int32_t daysSince) {
+  return newDateEntry(StoredText(occasion), date, nextDate, leadDays, daysSince);
+}
+DateEntry newDateEntry(const StoredText& occasion, DateValue date, DateValue nextDate,
+                       std::uint16_t leadDays, std::int32_t daysSince) {
   DateEntry entry;
   entry.occasion = occasion;
   entry.date = date;
@@ -95,6 +99,9 @@ TextLine newTextLine(std::string_view text) {
 
 LogEntry newLogEntry(std::string_view name, std::string_view occasion, DateValue date) {
   return LogEntry{StoredText(name), StoredText(occasion), date};
+}
+LogEntry newLogEntry(std::string_view name, const StoredText& occasion, DateValue date) {
+  return LogEntry{StoredText(name), occasion, date};
 }
 
 SignatureBlock newSignatureBlock() {

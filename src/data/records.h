@@ -186,10 +186,13 @@ AddressRecord newAddress(std::string_view address, std::string_view alias);
 // macroText stays none; the DAT reader sets it for macro dates.
 DateEntry newDateEntry(std::string_view occasion, DateValue date, DateValue nextDate,
                        std::uint16_t leadDays, std::int32_t daysSince);
+DateEntry newDateEntry(const StoredText& occasion, DateValue date, DateValue nextDate,
+                       std::uint16_t leadDays, std::int32_t daysSince);
 Occasion newOccasion(std::string_view name, std::string_view description);
 Macro newMacro(std::string_view name, std::string_view value);
 TextLine newTextLine(std::string_view text);
 LogEntry newLogEntry(std::string_view name, std::string_view occasion, DateValue date);
+LogEntry newLogEntry(std::string_view name, const StoredText& occasion, DateValue date);
 SignatureBlock newSignatureBlock();
 // The entry keeps the addresses of the three texts, not copies.
 ListingEntry newListingEntry(const StoredText& address, const StoredText& alias,

@@ -216,10 +216,12 @@ bool splitWholeRecord(std::string_view line, LineFields& fields) {
 }
 
 // Puts the record of a significant line that holds it whole into the
-// table; false, with nothing put in, for any other line. When memory runs
+// table; false, with nothing put in, for any other line. Occasions that
+// repeat the one before share its bytes. When memory runs
 // out, stops with exit code 6 through lineError on `source`, showing the
 // line.
-bool takeWholeRecord(std::string_view line, InsertMode mode, LogTable& table, LineSource& source) {
+bool takeWholeRecord(std::string_view line, InsertMode mode, LogTable& table, LineSource& source,
+                     RepeatedText& occasions) {
   LineFields fields;
   if (!splitWholeRecord(line, fields)) {
     return false;
@@ -228,7 +230,7 @@ bool takeWholeRecord(std::string_view line, InsertMode mode, LogTable& table, Li
     Text occasion(fields.occasion);
     upperCase(occasion);
     const DateValue date = parseDate(fields.date, settings.today);
-    insertLogEntry(table, newLogEntry(fields.name, occasion, date), mode);
+    insertLogEntry(table, newLogEntry(fields.name, occasions.of(occasion), date), mode);
   });
   return true;
 }
@@ -253,9 +255,10 @@ void parseLogSource(LineSource& source, std::string_view path, InsertMode mode, 
   dropLogIndex();
   runState.lineNumber = 0;
   const std::string syntaxError = concat({"Fehler in ", path, "."});
+  RepeatedText occasions;
   for (std::string_view line = readDataLineView(source); !line.empty();
        line = readDataLineView(source)) {
-    if (!takeWholeRecord(line, mode, table, source)) {
+    if (!takeWholeRecord(line, mode, table, source, occasions)) {
       parseRecord(Text(line), source, syntaxError, mode, table);
     }
   }

@@ -110,6 +110,22 @@ class StoredText {
   const char* bytes_ = nullptr;  // the length byte; null for the empty text
 };
 
+// The texts of a reader that mostly repeats the text before it (the
+// occasion of one date after another): `of` gives the bytes of the last
+// text it gave when they are the same, else stores the new ones.
+class RepeatedText {
+ public:
+  const StoredText& of(std::string_view s) {
+    if (!(last_ == s)) {
+      last_ = s;
+    }
+    return last_;
+  }
+
+ private:
+  StoredText last_;
+};
+
 // Appending to a Text, as appending its view.
 inline Text& operator+=(Text& text, const StoredText& s) {
   return text += s.view();
