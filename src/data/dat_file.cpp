@@ -94,6 +94,10 @@ struct PlainFields {
 struct DatReader {
   LineSource& source;
   std::string path;
+  // The mode of the settings. In a sorted mode, the addresses of a server
+  // and the dates of an address are put at the end while they are read and
+  // sorted once when the server or address ends (sortAsInserted), which
+  // gives the list that inserting each with the mode would have built.
   InsertMode mode = InsertMode::AtEnd;
   Text rest;
   Text kind;
@@ -289,7 +293,7 @@ void readAddress(DatReader& r) {
     alias = std::exchange(r.rest, Text());
   }
   r.address = &guarded(r, ADDRESS_MEMORY, [&]() -> AddressRecord& {
-    return insertAddress(r.server->addresses, newAddress(address, alias), r.mode);
+    return insertAddress(r.server->addresses, newAddress(address, alias), InsertMode::AtEnd);
   });
   readRecordHead(r);
 }
@@ -391,7 +395,7 @@ void readDate(DatReader& r) {
     if (isMacro) {
       entry.macroText = StoredText(dateText);
     }
-    insertDateEntry(r.address->dates, std::move(entry), r.mode);
+    insertDateEntry(r.address->dates, std::move(entry), InsertMode::AtEnd);
   });
   readRecordHead(r);
 }
@@ -423,28 +427,31 @@ void readMacro(DatReader& r) {
 void readAddressLevel(DatReader& r) {
   readAddress(r);
   while (!finished(r)) {
-    switch (kindOf(r.kind)) {
-      case Kind::Server:
-      case Kind::Address: return;
+    const Kind kind = kindOf(r.kind);
+    if (kind == Kind::Server || kind == Kind::Address) {
+      break;
+    }
+    switch (kind) {
       case Kind::Macro: readMacro(r); break;
       case Kind::Date: readDate(r); break;
       default: fail(r, 9, NO_DATE_TAIL);
     }
   }
+  guarded(r, DATE_MEMORY, [&] { r.address->dates.sortAsInserted(r.mode); });
 }
 
 // A server is open: its addresses and macros, up to the next server record
 // or the end of the file.
 void readServerLevel(DatReader& r) {
   readServer(r);
-  while (!finished(r)) {
+  while (!finished(r) && kindOf(r.kind) != Kind::Server) {
     switch (kindOf(r.kind)) {
-      case Kind::Server: return;
       case Kind::Macro: readMacro(r); break;
       case Kind::Address: readAddressLevel(r); break;
       default: fail(r, 8, NO_ADDRESS_TAIL);
     }
   }
+  guarded(r, ADDRESS_MEMORY, [&] { r.server->addresses.sortAsInserted(r.mode); });
 }
 
 // No server open yet: macros and servers only.

@@ -263,6 +263,63 @@ class OrderedList {
     keysPending_ = false;
   }
 
+  // Puts the records in the order that inserting them one by one, in their
+  // present order and with `mode`, into an empty list would have given. A
+  // reader that puts every record at the end and then calls this gets the
+  // list that inserting each with `mode` would have built, with one sort
+  // instead of a search per record, and without keeping a key per record
+  // (the keys are made again when a sorted insertion needs them). The
+  // records stay in their cells. Memory: a failure (std::bad_alloc) leaves
+  // the list as it was.
+  void sortAsInserted(InsertMode mode) {
+    if (mode == InsertMode::AtEnd || size_ < 2) {
+      return;
+    }
+    std::vector<Record*> cells;
+    cells.reserve(size_);
+    for (const Block& block : blocks_) {
+      cells.insert(cells.end(), block.cells.begin(), block.cells.end());
+    }
+    std::vector<std::uint32_t> order(size_);
+    for (std::uint32_t i = 0; i < size_; ++i) {
+      order[i] = i;
+    }
+    if (mode == InsertMode::AtFront) {
+      std::reverse(order.begin(), order.end());
+    } else {
+      std::vector<Key> keys;
+      keys.reserve(size_);
+      for (const Record* record : cells) {
+        keys.push_back(Order::key(*record));
+      }
+      // A sorted insertion puts a record in front of the equal ones before
+      // it: equal keys stand newest first.
+      const bool ascending = mode == InsertMode::Ascending;
+      std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const Key& ka = keys[a];
+        const Key& kb = keys[b];
+        if (ascending ? ka < kb : kb < ka) {
+          return true;
+        }
+        if (ascending ? kb < ka : ka < kb) {
+          return false;
+        }
+        return a > b;
+      });
+    }
+    std::vector<Block> sorted((size_ + MAX_BLOCK - 1) / MAX_BLOCK);
+    for (std::size_t b = 0; b < sorted.size(); ++b) {
+      const std::size_t from = b * MAX_BLOCK;
+      const std::size_t to = std::min<std::size_t>(from + MAX_BLOCK, size_);
+      sorted[b].cells.reserve(to - from);
+      for (std::size_t i = from; i < to; ++i) {
+        sorted[b].cells.push_back(cells[order[i]]);
+      }
+    }
+    blocks_ = std::move(sorted);
+    keysPending_ = true;
+  }
+
   // Whether the records stand in ascending (no neighbour greater than its
   // successor) or descending order under the current key; both hold for a
   // list of fewer than two records or of equal keys only.

@@ -301,6 +301,55 @@ TEST_F(OrderedListTest, FailedInsertionLeavesTheListAsItWas) {
   EXPECT_EQ(idsOf(list), (std::vector<int>{1, 2, 3}));
 }
 
+// A list filled at its end and then sorted once is the list that inserting
+// each record with the mode builds, ties included, across many blocks; and
+// it goes on as that list does under later insertions of any mode.
+TEST_F(OrderedListTest, SortingOnceGivesTheListOfTheInsertions) {
+  const InsertMode modes[] = {InsertMode::Ascending, InsertMode::Descending, InsertMode::AtFront,
+                              InsertMode::AtEnd};
+  std::mt19937 random(1224);
+  for (const InsertMode mode : modes) {
+    for (const int count : {0, 1, 2, 3, 127, 128, 129, 1000}) {
+      for (const int spread : {3, 100000}) {
+        ItemList list;
+        std::vector<Item> expected;
+        for (int id = 0; id < count; ++id) {
+          const Item item{static_cast<int>(random() % spread), id};
+          list.insert(item, InsertMode::AtEnd);
+          walkInsert(expected, item, mode);
+        }
+        list.sortAsInserted(mode);
+        const std::string what = "mode " + std::to_string(static_cast<int>(mode)) + ", " +
+                                 std::to_string(count) + " records, keys below " +
+                                 std::to_string(spread);
+        EXPECT_EQ(idsOf(list), idsOf(expected)) << what;
+        for (int id = count; id < count + 40; ++id) {
+          const Item item{static_cast<int>(random() % spread), id};
+          const InsertMode next = id % 5 == 0 ? modes[random() % 4] : mode;
+          list.insert(item, next);
+          walkInsert(expected, item, next);
+        }
+        EXPECT_EQ(idsOf(list), idsOf(expected)) << what << ", then 40 more";
+      }
+    }
+  }
+}
+
+TEST_F(OrderedListTest, SortingOnceLeavesTheListAsItWasWhenMemoryRunsOut) {
+  ItemList list;
+  for (int id = 0; id < 300; ++id) {
+    list.insert(Item{300 - id, id}, InsertMode::AtEnd);
+  }
+  const std::vector<int> before = idsOf(list);
+  failKey = true;
+  EXPECT_THROW(list.sortAsInserted(InsertMode::Ascending), std::bad_alloc);
+  EXPECT_EQ(idsOf(list), before);
+  list.sortAsInserted(InsertMode::Ascending);
+  std::vector<int> reversed(before.rbegin(), before.rend());
+  EXPECT_EQ(idsOf(list), reversed);
+  EXPECT_TRUE(list.sortedAscending());
+}
+
 TEST_F(OrderedListTest, AListFilledAtItsEndsMakesItsKeysWhenItsOrderIsNeeded) {
   ItemList list;
   list.insert(Item{5, 0}, InsertMode::AtEnd);
