@@ -8,8 +8,8 @@
 #include <set>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "calendar/date_value.h"
 #include "data/records.h"
@@ -92,27 +92,47 @@ void mergeServers(InsertMode mode) {
 }
 
 // Each address is compared with all that stayed before it in the list. The
-// first one of a list always stays and is compared with none.
-struct FoldedPairHash {
-  std::size_t operator()(const std::pair<Text, Text>& key) const {
-    const std::size_t h = std::hash<std::string_view>{}(key.first.view());
-    return h ^ (std::hash<std::string_view>{}(key.second.view()) + 0x9E3779B97F4A7C15u + (h << 6) +
-                (h >> 2));
-  }
+// first one of a list always stays and is compared with none. The addresses
+// that stayed are found through an open table of the hashes of their
+// folded address and alias; a hash that matches is checked on the texts.
+std::size_t foldedPairHash(const AddressRecord& address) {
+  const Text folded = upperFolded(address.address);
+  const Text alias = upperFolded(address.alias);
+  const std::size_t h = std::hash<std::string_view>{}(folded.view());
+  return h ^ (std::hash<std::string_view>{}(alias.view()) + 0x9E3779B97F4A7C15u + (h << 6) +
+              (h >> 2));
+}
+
+bool foldedEqual(const AddressRecord& a, const AddressRecord& b) {
+  return upperFolded(a.address) == upperFolded(b.address) &&
+         upperFolded(a.alias) == upperFolded(b.alias);
+}
+
+struct KeptAddress {
+  std::size_t hash = 0;
+  AddressRecord* address = nullptr;  // none: the slot is free
 };
 
 void mergeAddresses(ServerRecord& server, InsertMode mode) {
-  std::unordered_map<std::pair<Text, Text>, AddressRecord*, FoldedPairHash> kept;
-  kept.reserve(server.addresses.size());
+  std::size_t slots = 2;
+  while (slots < 2 * server.addresses.size()) {
+    slots *= 2;
+  }
+  std::vector<KeptAddress> kept(slots);
   for (auto it = server.addresses.begin(); it != server.addresses.end();) {
-    const auto [found, isNew] =
-        kept.try_emplace({upperFolded(it->address), upperFolded(it->alias)}, &*it);
-    if (!isNew) {
+    const std::size_t hash = foldedPairHash(*it);
+    std::size_t slot = hash & (slots - 1);
+    while (kept[slot].address != nullptr &&
+           !(kept[slot].hash == hash && foldedEqual(*kept[slot].address, *it))) {
+      slot = (slot + 1) & (slots - 1);
+    }
+    if (kept[slot].address != nullptr) {
       showMark("!");
-      moveDates(*it, *found->second, mode);
+      moveDates(*it, *kept[slot].address, mode);
       it = server.addresses.erase(it);
       showMark("\b!");
     } else {
+      kept[slot] = KeptAddress{hash, &*it};
       if (it != server.addresses.begin()) {
         showMark("a");
       }

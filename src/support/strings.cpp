@@ -1,6 +1,7 @@
 #include "support/strings.h"
 
 #include <algorithm>
+#include <array>
 
 namespace jubilot {
 namespace {
@@ -11,22 +12,34 @@ bool isBlank(char c) {
 
 }  // namespace
 
+namespace {
+
+// The upper-case form of every code page 437 byte: a-z and the umlauts
+// \x84 \x94 \x81 (ä ö ü); every other byte stays.
+constexpr std::array<char, 256> UPPER = [] {
+  std::array<char, 256> table{};
+  for (int i = 0; i < 256; ++i) {
+    table[static_cast<std::size_t>(i)] = static_cast<char>(i >= 'a' && i <= 'z' ? i - 'a' + 'A' : i);
+  }
+  table[0x84] = '\x8E';
+  table[0x94] = '\x99';
+  table[0x81] = '\x9A';
+  return table;
+}();
+
+char upper(char c) {
+  return UPPER[static_cast<unsigned char>(c)];
+}
+
+}  // namespace
+
 char upperChar(char c) {
-  switch (static_cast<unsigned char>(c)) {
-    case 0x84: return '\x8E';
-    case 0x94: return '\x99';
-    case 0x81: return '\x9A';
-    default: break;
-  }
-  if (c >= 'a' && c <= 'z') {
-    return static_cast<char>(c - 'a' + 'A');
-  }
-  return c;
+  return upper(c);
 }
 
 void upperCase(Text& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    text[i] = upperChar(text[i]);
+    text[i] = upper(text[i]);
   }
 }
 
@@ -45,14 +58,14 @@ Text upperFolded(std::string_view text) {
     if (n >= Text::MAX_LENGTH) {
       break;
     }
-    const char upper = upperChar(c);
+    const char u = upper(c);
     const char* pair = nullptr;
-    switch (static_cast<unsigned char>(upper)) {
+    switch (static_cast<unsigned char>(u)) {
       case 0x8E: pair = "AE"; break;
       case 0x99: pair = "OE"; break;
       case 0x9A: pair = "UE"; break;
       case 0xE1: pair = "SS"; break;
-      default: folded[n++] = upper; continue;
+      default: folded[n++] = u; continue;
     }
     folded[n++] = pair[0];
     folded[n++] = pair[1];
