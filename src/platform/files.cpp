@@ -253,6 +253,7 @@ TextFileStream::TextFileStream(TextFileStream&& other) noexcept
       window_(std::move(other.window_)),
       pos_(std::exchange(other.pos_, 0)),
       end_(std::exchange(other.end_, 0)),
+      newline_(std::exchange(other.newline_, NO_NEWLINE)),
       endOfFile_(std::exchange(other.endOfFile_, true)) {}
 
 TextFileStream& TextFileStream::operator=(TextFileStream&& other) noexcept {
@@ -263,6 +264,7 @@ TextFileStream& TextFileStream::operator=(TextFileStream&& other) noexcept {
     window_ = std::move(other.window_);
     pos_ = std::exchange(other.pos_, 0);
     end_ = std::exchange(other.end_, 0);
+    newline_ = std::exchange(other.newline_, NO_NEWLINE);
     endOfFile_ = std::exchange(other.endOfFile_, true);
   }
   return *this;
@@ -281,6 +283,7 @@ void TextFileStream::close() {
   window_.shrink_to_fit();
   pos_ = 0;
   end_ = 0;
+  newline_ = NO_NEWLINE;
   endOfFile_ = true;
 }
 
@@ -312,6 +315,7 @@ void TextFileStream::reachEnd() {
   if (end_ > pos_ && window_[end_ - 1] == '\r') {
     --end_;
   }
+  findNewline();
   endOfFile_ = true;
   if (fd_ >= 0) {
     ::close(fd_);
@@ -319,8 +323,16 @@ void TextFileStream::reachEnd() {
   }
 }
 
+void TextFileStream::findNewline() {
+  const void* newline = std::memchr(window_.data() + pos_, '\n', end_ - pos_);
+  newline_ = newline == nullptr
+                 ? NO_NEWLINE
+                 : static_cast<std::size_t>(static_cast<const char*>(newline) - window_.data());
+}
+
 void TextFileStream::fill() {
-  while (!endOfFile_ && std::memchr(window_.data() + pos_, '\n', end_ - pos_) == nullptr) {
+  findNewline();
+  while (!endOfFile_ && newline_ == NO_NEWLINE) {
     // Keep the unfinished line, at the front, and read the next piece
     // behind it.
     if (pos_ > 0) {
@@ -348,15 +360,19 @@ void TextFileStream::fill() {
     end_ += static_cast<std::size_t>(n);
     if (n == 0 || std::memchr(window_.data() + before, '\x1A', end_ - before) != nullptr) {
       reachEnd();
+    } else {
+      findNewline();
     }
   }
 }
 
 // The next line, without taking it.
 std::string_view TextFileStream::peekLine() const {
-  const std::string_view rest(window_.data() + pos_, end_ - pos_);
-  std::string_view line = rest.substr(0, rest.find('\n'));
-  if (line.size() < rest.size() && !line.empty() && line.back() == '\r') {
+  if (newline_ == NO_NEWLINE) {
+    return std::string_view(window_.data() + pos_, end_ - pos_);
+  }
+  std::string_view line(window_.data() + pos_, newline_ - pos_);
+  if (!line.empty() && line.back() == '\r') {
     line.remove_suffix(1);
   }
   return line;
@@ -365,11 +381,9 @@ std::string_view TextFileStream::peekLine() const {
 // Moves behind the next line; true when the window must be read on (the
 // line behind is not whole in it), which moves what was read.
 bool TextFileStream::advance() {
-  const void* newline = std::memchr(window_.data() + pos_, '\n', end_ - pos_);
-  pos_ = newline == nullptr ? end_
-                            : static_cast<std::size_t>(static_cast<const char*>(newline) -
-                                                       window_.data()) + 1;
-  return !endOfFile_ && std::memchr(window_.data() + pos_, '\n', end_ - pos_) == nullptr;
+  pos_ = newline_ == NO_NEWLINE ? end_ : newline_ + 1;
+  findNewline();
+  return !endOfFile_ && newline_ == NO_NEWLINE;
 }
 
 std::string_view TextFileStream::nextLine() {

@@ -73,12 +73,18 @@ class TextFileStream {
   std::string_view peekLine() const;
   bool advance();
   void reachEnd();
+  // Finds the end of the line at pos_ (newline_).
+  void findNewline();
 
   int fd_ = -1;
   std::string path_;
   std::string window_;
   std::size_t pos_ = 0;  // first byte of the next line
   std::size_t end_ = 0;  // end of what was read
+  // The "\n" that ends the line at pos_, or NO_NEWLINE while what was read
+  // holds none: each line end is looked for once.
+  static constexpr std::size_t NO_NEWLINE = static_cast<std::size_t>(-1);
+  std::size_t newline_ = NO_NEWLINE;
   bool endOfFile_ = true;
   // The line last given, when reading on had to move the window under it.
   std::string lineKept_;
