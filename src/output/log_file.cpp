@@ -39,23 +39,28 @@ std::string logPath() {
 // it, in table order. So the hits a query for one address and occasion can
 // match are those of one chain with that name and occasion, in table
 // order, and the first of them whose date is close enough gives the same
-// answer as the walk over the whole table. The names and occasions are
-// views of the texts in `logEntries`, which stay where they are while the
-// version is unchanged.
+// answer as the walk over the whole table. Each hit points at its entry of
+// `logEntries`, which stays where it is while the version is unchanged.
 struct LogHit {
-  std::size_t hash;
-  DateValue date;
-  LogResult result;
+  std::uint32_t hash;
   std::uint32_t next;  // the next hit of the chain, NO_HIT at its end
-  std::string_view name;
-  std::string_view occasion;
+  const LogEntry* entry;
+  DateValue date;
+  LogResult result;  // HeldBack: the hit stands under the name without its mark
+
+  std::string_view name() const {
+    const std::string_view name = entry->name.view();
+    return result == LogResult::HeldBack ? name.substr(1) : name;
+  }
 };
 
 constexpr std::uint32_t NO_HIT = UINT32_MAX;
 
-std::size_t hitHash(std::string_view name, std::string_view occasion) {
+std::uint32_t hitHash(std::string_view name, std::string_view occasion) {
   const std::size_t h = std::hash<std::string_view>{}(name);
-  return h ^ (std::hash<std::string_view>{}(occasion) + 0x9E3779B97F4A7C15u + (h << 6) + (h >> 2));
+  const std::size_t joined =
+      h ^ (std::hash<std::string_view>{}(occasion) + 0x9E3779B97F4A7C15u + (h << 6) + (h >> 2));
+  return static_cast<std::uint32_t>(joined ^ (joined >> 32));
 }
 
 // The index, and the version of logEntries it was built from.
@@ -74,7 +79,7 @@ void dropLogIndex() {
   logIndex.chains.clear();
 }
 
-std::size_t bucketOf(std::size_t hash) {
+std::size_t bucketOf(std::uint32_t hash) {
   return hash & (logIndex.chains.size() - 1);
 }
 
@@ -89,11 +94,10 @@ bool buildLogIndex() {
       const std::string_view name = entry.name.view();
       const std::string_view occasion = entry.occasion.view();
       hits.push_back(
-          LogHit{hitHash(name, occasion), entry.date, LogResult::Handled, NO_HIT, name, occasion});
+          LogHit{hitHash(name, occasion), NO_HIT, &entry, entry.date, LogResult::Handled});
       if (!name.empty() && name.front() == HELD_BACK_MARK) {
-        const std::string_view held = name.substr(1);
-        hits.push_back(LogHit{hitHash(held, occasion), entry.date, LogResult::HeldBack, NO_HIT,
-                              held, occasion});
+        hits.push_back(LogHit{hitHash(name.substr(1), occasion), NO_HIT, &entry, entry.date,
+                              LogResult::HeldBack});
       }
     }
     if (hits.size() >= NO_HIT) {
@@ -291,10 +295,10 @@ LogResult findLogEntry(std::string_view address, std::string_view occasion, Date
     return walkLog(address, wanted, nextDate, leadDays);
   }
   const std::string_view occasionWanted = wanted.view();
-  const std::size_t hash = hitHash(address, occasionWanted);
+  const std::uint32_t hash = hitHash(address, occasionWanted);
   for (std::uint32_t at = logIndex.chains[bucketOf(hash)]; at != NO_HIT;) {
     const LogHit& hit = logIndex.hits[at];
-    if (hit.hash == hash && hit.name == address && hit.occasion == occasionWanted &&
+    if (hit.hash == hash && hit.name() == address && hit.entry->occasion == occasionWanted &&
         isRecent(hit.date, nextDate, leadDays)) {
       return hit.result;
     }
