@@ -56,6 +56,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -157,6 +158,76 @@ class OrderedList {
     Record* record_;
   };
 
+  // The blocks of a list and the counts of its rising and falling pairs,
+  // kept on the heap only once the list has blocks: a list of one record
+  // (most date lists) is then no larger than two pointers and its counts.
+  // Reads as the vector it holds, empty without one; push_back and
+  // assignment make it, the other changes need blocks.
+  class BlockTable {
+    struct Heap {
+      std::vector<Block> list;
+      std::uint32_t rises = 0;  // neighbouring pairs whose second key is greater
+      std::uint32_t falls = 0;  // neighbouring pairs whose second key is smaller
+    };
+
+   public:
+    using iterator = typename std::vector<Block>::iterator;
+    using const_iterator = typename std::vector<Block>::const_iterator;
+
+    bool empty() const { return heap_ == nullptr || heap_->list.empty(); }
+    std::size_t size() const { return heap_ == nullptr ? 0 : heap_->list.size(); }
+    iterator begin() { return list().begin(); }
+    iterator end() { return list().end(); }
+    const_iterator begin() const { return list().begin(); }
+    const_iterator end() const { return list().end(); }
+    Block& front() { return heap_->list.front(); }
+    const Block& front() const { return heap_->list.front(); }
+    Block& back() { return heap_->list.back(); }
+    const Block& back() const { return heap_->list.back(); }
+    Block& operator[](std::size_t b) { return heap_->list[b]; }
+    const Block& operator[](std::size_t b) const { return heap_->list[b]; }
+    void insert(const_iterator at, Block block) { heap_->list.insert(at, std::move(block)); }
+    void erase(const_iterator at) { heap_->list.erase(at); }
+    void push_back(Block block) {
+      make();
+      heap_->list.push_back(std::move(block));
+    }
+    BlockTable& operator=(std::vector<Block>&& blocks) {
+      make();
+      heap_->list = std::move(blocks);
+      return *this;
+    }
+    void clear() { heap_.reset(); }
+
+    std::uint32_t rises() const { return heap_ == nullptr ? 0 : heap_->rises; }
+    std::uint32_t falls() const { return heap_ == nullptr ? 0 : heap_->falls; }
+    // The counts can only change while there are blocks.
+    std::uint32_t& risesToCount() { return heap_->rises; }
+    std::uint32_t& fallsToCount() { return heap_->falls; }
+    void resetCounts() {
+      if (heap_ != nullptr) {
+        heap_->rises = 0;
+        heap_->falls = 0;
+      }
+    }
+
+   private:
+    void make() {
+      if (heap_ == nullptr) {
+        heap_ = std::make_unique<Heap>();
+      }
+    }
+    std::vector<Block>& list() { return heap_ == nullptr ? none() : heap_->list; }
+    const std::vector<Block>& list() const { return heap_ == nullptr ? none() : heap_->list; }
+    // The blocks of every list without blocks: always empty.
+    static std::vector<Block>& none() {
+      static std::vector<Block> empty;
+      return empty;
+    }
+
+    std::unique_ptr<Heap> heap_;
+  };
+
  public:
   using value_type = Record;
   using iterator = Iter<false>;
@@ -171,8 +242,6 @@ class OrderedList {
       : blocks_(std::move(other.blocks_)),
         single_(std::exchange(other.single_, nullptr)),
         size_(std::exchange(other.size_, 0)),
-        rises_(std::exchange(other.rises_, 0)),
-        falls_(std::exchange(other.falls_, 0)),
         variant_(other.variant_),
         keysPending_(std::exchange(other.keysPending_, false)) {
     other.blocks_.clear();
@@ -184,8 +253,6 @@ class OrderedList {
       other.blocks_.clear();
       single_ = std::exchange(other.single_, nullptr);
       size_ = std::exchange(other.size_, 0);
-      rises_ = std::exchange(other.rises_, 0);
-      falls_ = std::exchange(other.falls_, 0);
       variant_ = other.variant_;
       keysPending_ = std::exchange(other.keysPending_, false);
     }
@@ -258,8 +325,6 @@ class OrderedList {
     blocks_.clear();
     single_ = nullptr;
     size_ = 0;
-    rises_ = 0;
-    falls_ = 0;
     keysPending_ = false;
   }
 
@@ -325,11 +390,11 @@ class OrderedList {
   // list of fewer than two records or of equal keys only.
   bool sortedAscending() {
     refreshKeys();
-    return falls_ == 0;
+    return blocks_.falls() == 0;
   }
   bool sortedDescending() {
     refreshKeys();
-    return rises_ == 0;
+    return blocks_.rises() == 0;
   }
 
  private:
@@ -405,9 +470,11 @@ class OrderedList {
   // Adds (sign +1) or removes (sign -1) one pair of the given relation.
   void countPair(int pairRelation, int sign) {
     if (pairRelation > 0) {
-      rises_ = sign > 0 ? rises_ + 1 : rises_ - 1;
+      std::uint32_t& rises = blocks_.risesToCount();
+      rises = sign > 0 ? rises + 1 : rises - 1;
     } else if (pairRelation < 0) {
-      falls_ = sign > 0 ? falls_ + 1 : falls_ - 1;
+      std::uint32_t& falls = blocks_.fallsToCount();
+      falls = sign > 0 ? falls + 1 : falls - 1;
     }
   }
 
@@ -433,8 +500,7 @@ class OrderedList {
         keys.push_back(Order::key(*record));
       }
     }
-    rises_ = 0;
-    falls_ = 0;
+    blocks_.resetCounts();
     const Key* previous = nullptr;
     for (std::size_t b = 0; b < blocks_.size(); ++b) {
       blocks_[b].keys = std::move(fresh[b]);
@@ -493,12 +559,12 @@ class OrderedList {
       case InsertMode::AtEnd: return endPosition();
       case InsertMode::Ascending:
         return endOfRun(
-            key, [](const Key& element, const Key& k) { return element < k; }, falls_ == 0,
-            rises_ == 0);
+            key, [](const Key& element, const Key& k) { return element < k; },
+            blocks_.falls() == 0, blocks_.rises() == 0);
       case InsertMode::Descending:
         return endOfRun(
-            key, [](const Key& element, const Key& k) { return k < element; }, rises_ == 0,
-            falls_ == 0);
+            key, [](const Key& element, const Key& k) { return k < element; },
+            blocks_.rises() == 0, blocks_.falls() == 0);
     }
     return endPosition();
   }
@@ -638,12 +704,11 @@ class OrderedList {
   }
 
   // Every address holds a list of its dates, so the list itself is kept
-  // small: 32-bit counts, a 16-bit variant.
-  std::vector<Block> blocks_;  // none of them empty
-  Record* single_ = nullptr;   // the one record of a list without blocks
+  // small: the blocks and pair counts on the heap, a 32-bit count, a 16-bit
+  // variant.
+  BlockTable blocks_;         // none of them empty
+  Record* single_ = nullptr;  // the one record of a list without blocks
   std::uint32_t size_ = 0;
-  std::uint32_t rises_ = 0;  // neighbouring pairs whose second key is greater
-  std::uint32_t falls_ = 0;  // neighbouring pairs whose second key is smaller
   std::int16_t variant_ = currentVariant();
   // Records were put at the ends without their keys; refreshKeys makes them.
   bool keysPending_ = false;
