@@ -40,10 +40,24 @@ constexpr std::string_view MACRO_MEMORY = "CFG: Zu wenig Speicher.";
 
 enum class Kind { None, Macro, Server, Address, Date };
 
-Kind kindOf(const Text& word) {
+// True when the word, upper-cased, is `upper`.
+bool isWord(std::string_view word, std::string_view upper) {
+  if (word.size() != upper.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (upperChar(word[i]) != upper[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The kind of a record by its kind word, in any case.
+Kind kindOf(std::string_view word) {
   // Most kind words are a single letter.
   if (word.size() == 1) {
-    switch (word.front()) {
+    switch (upperChar(word.front())) {
       case 'M': return Kind::Macro;
       case 'S': return Kind::Server;
       case 'A': return Kind::Address;
@@ -51,16 +65,16 @@ Kind kindOf(const Text& word) {
       default: return Kind::None;
     }
   }
-  if (word == "MAKRO") {
+  if (isWord(word, "MAKRO")) {
     return Kind::Macro;
   }
-  if (word == "SERVER") {
+  if (isWord(word, "SERVER")) {
     return Kind::Server;
   }
-  if (word == "ADRESSE") {
+  if (isWord(word, "ADRESSE")) {
     return Kind::Address;
   }
-  if (word == "DATUM") {
+  if (isWord(word, "DATUM")) {
     return Kind::Date;
   }
   return Kind::None;
@@ -100,7 +114,10 @@ struct DatReader {
   // gives the list that inserting each with the mode would have built.
   InsertMode mode = InsertMode::AtEnd;
   Text rest;
-  Text kind;
+  // The record at hand: its kind, and whether its kind word was empty (a
+  // record nevertheless when its line has a ":").
+  Kind kind = Kind::None;
+  bool noKindWord = true;
   PlainFields plain;
   ServerRecord* server = nullptr;
   AddressRecord* address = nullptr;
@@ -155,11 +172,12 @@ bool takeSeparator(Text& rest, char separator) {
 // still counts as a record (with an empty rest), so that it is read or
 // refused like the same line anywhere else instead of being dropped.
 bool finished(const DatReader& r) {
-  return isFinished(r.source, r.rest) && r.kind.empty();
+  return isFinished(r.source, r.rest) && r.noKindWord;
 }
 
 // `after` is the line behind the ":" of its kind word; it ends with a
-// non-blank byte or is empty, as the line is trimmed.
+// non-blank byte or is empty, as the line is trimmed. Each field is cut to
+// the 255 bytes that a text of it keeps.
 PlainFields splitPlainRecord(Kind kind, std::string_view after) {
   PlainFields fields;
   switch (kind) {
@@ -167,13 +185,13 @@ PlainFields splitPlainRecord(Kind kind, std::string_view after) {
       if (after.find('#') != std::string_view::npos) {
         return fields;
       }
-      fields.first = trimmedView(after);
+      fields.first = textPart(trimmedView(after));
       break;
     case Kind::Address: {
       const std::size_t comma = after.find(',');
-      fields.first = trimmedView(after.substr(0, comma));
+      fields.first = textPart(trimmedView(after.substr(0, comma)));
       if (comma != std::string_view::npos) {
-        fields.second = trimmedView(after.substr(comma + 1));
+        fields.second = textPart(trimmedView(after.substr(comma + 1)));
       }
       if (fields.first.empty()) {
         return fields;
@@ -185,18 +203,18 @@ PlainFields splitPlainRecord(Kind kind, std::string_view after) {
       if (firstComma == std::string_view::npos) {
         return fields;
       }
-      fields.first = trimmedView(after.substr(0, firstComma));
+      fields.first = textPart(trimmedView(after.substr(0, firstComma)));
       const std::string_view dateAndLead = after.substr(firstComma + 1);
       const std::size_t secondComma = dateAndLead.find(',');
       if (fields.first.empty() || secondComma == std::string_view::npos) {
         return fields;
       }
-      fields.second = trimmedView(dateAndLead.substr(0, secondComma));
+      fields.second = textPart(trimmedView(dateAndLead.substr(0, secondComma)));
       const std::string_view lead = dateAndLead.substr(secondComma + 1);
       if (lead.empty() || lead.find('#') != std::string_view::npos) {
         return fields;
       }
-      fields.third = trimmedView(lead);
+      fields.third = textPart(trimmedView(lead));
       break;
     }
     default: return fields;
@@ -205,27 +223,30 @@ PlainFields splitPlainRecord(Kind kind, std::string_view after) {
   return fields;
 }
 
+void setKind(DatReader& r, std::string_view word) {
+  r.kind = kindOf(word);
+  r.noKindWord = word.empty();
+}
+
 void readRecordHead(DatReader& r) {
   r.plain = PlainFields();
   if (!macros.empty()) {
     r.rest = readDataLine(r.source);
     applyMacro(r.rest);
-    r.kind = nextField(r.rest, r.source, ':');
+    setKind(r, nextField(r.rest, r.source, ':'));
     applyMacro(r.rest);
-    upperCase(r.kind);
     return;
   }
   // Without macros the line splits at its first ":" as nextField splits
   // it; the rest keeps the ":" for the general reading.
   const std::string_view line = readDataLineView(r.source);
   const std::size_t colon = line.find(':');
-  r.kind = trimmedView(line.substr(0, colon));
-  upperCase(r.kind);
+  setKind(r, trimmedView(line.substr(0, colon)));
   if (colon == std::string_view::npos) {
     r.rest.clear();
     return;
   }
-  r.plain = splitPlainRecord(kindOf(r.kind), line.substr(colon + 1));
+  r.plain = splitPlainRecord(r.kind, line.substr(colon + 1));
   if (r.plain.valid) {
     r.rest.clear();
   } else {
@@ -237,9 +258,8 @@ void readRecordHead(DatReader& r) {
 // significant line, which gets no substitution as a whole.
 void readRecordHeadAfterMacro(DatReader& r) {
   r.plain = PlainFields();
-  r.kind = nextField(r.rest, r.source, ':');
+  setKind(r, nextField(r.rest, r.source, ':'));
   applyMacro(r.rest);
-  upperCase(r.kind);
 }
 
 void readServer(DatReader& r) {
@@ -281,16 +301,19 @@ Text takeFirstField(DatReader& r, int exitCode, std::string_view tail) {
 
 void readAddress(DatReader& r) {
   progress('A');
-  Text address;
-  Text alias;
-  if (r.plain.valid) {
-    address = r.plain.first;
-    alias = r.plain.second;
-  } else {
-    address = takeFirstField(r, 8, NO_ADDRESS_TAIL);
+  // A plain record's fields are views of its line, which stays until the
+  // next line is read; the general reading owns its fields.
+  std::string_view address = r.plain.first;
+  std::string_view alias = r.plain.second;
+  Text addressField;
+  Text aliasField;
+  if (!r.plain.valid) {
+    addressField = takeFirstField(r, 8, NO_ADDRESS_TAIL);
     dropFirst(r.rest);
     trimBlanks(r.rest);
-    alias = std::exchange(r.rest, Text());
+    aliasField = std::exchange(r.rest, Text());
+    address = addressField;
+    alias = aliasField;
   }
   r.address = &guarded(r, ADDRESS_MEMORY, [&]() -> AddressRecord& {
     return insertAddress(r.server->addresses, newAddress(address, alias), InsertMode::AtEnd);
@@ -320,25 +343,28 @@ bool isLeapDayOccurrence(DateValue origin, DateValue nextDate) {
 void readDate(DatReader& r) {
   progress('D');
   const bool plain = r.plain.valid;
-  Text occasion;
-  Text dateText;
-  if (plain) {
-    occasion = r.plain.first;
-    dateText = r.plain.second;
-  } else {
-    occasion = takeFirstField(r, 9, NO_DATE_TAIL);
+  // As in readAddress: views of a plain line, owned fields otherwise.
+  std::string_view occasion = r.plain.first;
+  std::string_view dateText = r.plain.second;
+  Text occasionField;
+  Text dateField;
+  if (!plain) {
+    occasionField = takeFirstField(r, 9, NO_DATE_TAIL);
     if (!takeSeparator(r.rest, ',')) {
       fail(r, 4, SYNTAX_TAIL);
     }
-    dateText = nextField(r.rest, r.source, ',');
+    dateField = nextField(r.rest, r.source, ',');
+    occasion = occasionField;
+    dateText = dateField;
   }
   const DateValue today = settings.today;
   const bool isMacro = !dateText.empty() && dateText.front() == '&';
   DateValue date = 0;
   DateValue nextDate = 0;
+  Text macroText;
   if (isMacro) {
-    upperCase(dateText);
-    const DateMacroResult result = evaluateDateMacro(dateText, today);
+    macroText = upperCopy(dateText);
+    const DateMacroResult result = evaluateDateMacro(macroText, today);
     if (result.error != DateMacroError::None) {
       fail(r, dateMacroExitCode(result.error), dateMacroMessage(result.error));
     }
@@ -364,21 +390,21 @@ void readDate(DatReader& r) {
   if (isInvalidDate(date) && !(isMacro && isLeapDayOccurrence(date, nextDate))) {
     fail(r, 10, INVALID_DATE_TAIL);
   }
-  Text leadText;
-  if (plain) {
-    leadText = r.plain.third;
-  } else {
+  std::string_view leadText = r.plain.third;
+  Text leadField;
+  if (!plain) {
     if (!takeSeparator(r.rest, ',')) {
       fail(r, 4, SYNTAX_TAIL);
     }
-    leadText = nextField(r.rest, r.source, '#');
+    leadField = nextField(r.rest, r.source, '#');
     applyMacro(r.rest);
-    if (leadText.empty()) {
+    if (leadField.empty()) {
       fail(r, 9, NO_DATE_TAIL);
     }
     if (!r.rest.empty()) {
       fail(r, 4, SYNTAX_TAIL);
     }
+    leadText = leadField;
   }
   const std::int32_t daysSince = hasYear(date) ? daysBetween(date, nextDate) : -1;
   const auto leadDays = static_cast<std::uint16_t>(takeInteger(leadText));
@@ -393,7 +419,7 @@ void readDate(DatReader& r) {
   guarded(r, DATE_MEMORY, [&] {
     DateEntry entry = newDateEntry(r.occasions.of(occasion), date, nextDate, leadDays, daysSince);
     if (isMacro) {
-      entry.macroText = StoredText(dateText);
+      entry.macroText = StoredText(macroText);
     }
     insertDateEntry(r.address->dates, std::move(entry), InsertMode::AtEnd);
   });
@@ -427,11 +453,10 @@ void readMacro(DatReader& r) {
 void readAddressLevel(DatReader& r) {
   readAddress(r);
   while (!finished(r)) {
-    const Kind kind = kindOf(r.kind);
-    if (kind == Kind::Server || kind == Kind::Address) {
+    if (r.kind == Kind::Server || r.kind == Kind::Address) {
       break;
     }
-    switch (kind) {
+    switch (r.kind) {
       case Kind::Macro: readMacro(r); break;
       case Kind::Date: readDate(r); break;
       default: fail(r, 9, NO_DATE_TAIL);
@@ -444,8 +469,8 @@ void readAddressLevel(DatReader& r) {
 // or the end of the file.
 void readServerLevel(DatReader& r) {
   readServer(r);
-  while (!finished(r) && kindOf(r.kind) != Kind::Server) {
-    switch (kindOf(r.kind)) {
+  while (!finished(r) && r.kind != Kind::Server) {
+    switch (r.kind) {
       case Kind::Macro: readMacro(r); break;
       case Kind::Address: readAddressLevel(r); break;
       default: fail(r, 8, NO_ADDRESS_TAIL);
@@ -456,11 +481,11 @@ void readServerLevel(DatReader& r) {
 
 // No server open yet: macros and servers only.
 void readRecords(LineSource& source, std::string_view path) {
-  DatReader r{source, std::string(path), insertModeFromSettings(), Text(), Text(), PlainFields(),
-              nullptr, nullptr, RepeatedText()};
+  DatReader r{source,  std::string(path), insertModeFromSettings(), Text(), Kind::None, true,
+              PlainFields(), nullptr, nullptr, RepeatedText()};
   readRecordHead(r);
   while (!finished(r)) {
-    switch (kindOf(r.kind)) {
+    switch (r.kind) {
       case Kind::Macro: readMacro(r); break;
       case Kind::Server: readServerLevel(r); break;
       default: fail(r, 7, NO_SERVER_TAIL);

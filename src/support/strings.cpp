@@ -145,8 +145,8 @@ FileNameParts splitFileName(std::string_view path) {
   return {nameStart, hasExtension ? dot : path.size()};
 }
 
-std::int32_t takeInteger(Text& text) {
-  trimBlanks(text);
+std::int32_t takeInteger(std::string_view& text) {
+  text = trimmedView(text);
   std::size_t pos = 0;
   bool negative = false;
   if (pos < text.size() && text[pos] == '-') {
@@ -158,8 +158,15 @@ std::int32_t takeInteger(Text& text) {
     value = value * 10u + static_cast<std::uint32_t>(text[pos] - '0');
     ++pos;
   }
-  text.erase(0, pos);
+  text.remove_prefix(pos);
   return static_cast<std::int32_t>(negative ? 0u - value : value);
+}
+
+std::int32_t takeInteger(Text& text) {
+  std::string_view rest = text.view();
+  const std::int32_t value = takeInteger(rest);
+  text = rest;
+  return value;
 }
 
 }  // namespace jubilot

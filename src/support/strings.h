@@ -56,5 +56,6 @@ FileNameParts splitFileName(std::string_view path);
 // follow; returns the value (0 when there are no digits). The text keeps what
 // follows the digits. Arithmetic wraps as 32-bit.
 std::int32_t takeInteger(Text& text);
+std::int32_t takeInteger(std::string_view& text);
 
 }  // namespace jubilot

@@ -186,6 +186,11 @@ class Text {
   std::uint8_t size_ = 0;
 };
 
+// The part of the bytes that a Text of them keeps: the first 255.
+inline std::string_view textPart(std::string_view s) {
+  return s.substr(0, Text::MAX_LENGTH);
+}
+
 // Paths of this machine (up to 4095 bytes) and the messages that name them
 // are no texts of the program's files: they are kept whole as std::string.
 // `concat` joins such pieces.
