@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Ask about every logged name and occasion, with and without the mark.
     std::vector<std::pair<Text, Text>> questions;
     for (const LogEntry& entry : logEntries) {
-      Text name = entry.name;
+      Text name = entry.name.text();
       if (!name.empty() && name.front() == '!') {
         name.erase(0, 1);
       }

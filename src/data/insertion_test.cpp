@@ -310,7 +310,7 @@ TEST_F(OrderedListTest, SortingOnceGivesTheListOfTheInsertions) {
   std::mt19937 random(1224);
   for (const InsertMode mode : modes) {
     for (const int count : {0, 1, 2, 3, 127, 128, 129, 1000}) {
-      for (const int spread : {3, 100000}) {
+      for (const std::uint32_t spread : {3u, 100000u}) {
         ItemList list;
         std::vector<Item> expected;
         for (int id = 0; id < count; ++id) {

@@ -60,6 +60,7 @@ class StoredText {
   }
   StoredText& operator=(const Text& t) { return *this = t.view(); }
   StoredText& operator=(const char* s) { return *this = std::string_view(s); }
+  StoredText& operator=(const std::string& s) { return *this = std::string_view(s); }
   ~StoredText() { drop(); }
 
   std::size_t size() const { return bytes_ == nullptr ? 0 : static_cast<std::uint8_t>(*bytes_); }

@@ -58,7 +58,13 @@ TEST(StoredTextTest, CopiesShareTheBytesAndNewBytesLeaveTheCopiesAlone) {
   StoredText moved = std::move(a);
   EXPECT_EQ(moved.view(), "rik");
   EXPECT_TRUE(a.empty());  // NOLINT: a moved-from text is empty
-  moved = moved;           // NOLINT: self-assignment keeps the text
+  // Assigning a text to itself, or a copy that shares its bytes, keeps it.
+  StoredText& self = moved;
+  moved = self;
+  EXPECT_EQ(moved.view(), "rik");
+  const StoredText copy = moved;
+  moved = copy;
+  EXPECT_TRUE(moved.sharesBytesWith(copy));
   EXPECT_EQ(moved.view(), "rik");
 }
 
@@ -86,6 +92,20 @@ TEST(StoredTextTest, TheStoreGivesBackItsChunksWhenTheLastTextGoes) {
   const StoredText copy = empty;
   EXPECT_EQ(StoredText::liveCount(), 0u);
   EXPECT_EQ(copy.c_str(), std::string_view(""));
+}
+
+TEST(RepeatedTextTest, ARepeatedTextSharesTheBytesOfTheOneBefore) {
+  RepeatedText occasions;
+  const StoredText first = occasions.of("GEBURTSTAG");
+  const StoredText again = occasions.of("GEBURTSTAG");
+  const StoredText other = occasions.of("geburtstag");
+  const StoredText back = occasions.of("GEBURTSTAG");
+  EXPECT_TRUE(again.sharesBytesWith(first));
+  EXPECT_FALSE(other.sharesBytesWith(first));
+  EXPECT_EQ(other.view(), "geburtstag");
+  EXPECT_FALSE(back.sharesBytesWith(first));  // only the one just before is shared
+  EXPECT_EQ(back.view(), "GEBURTSTAG");
+  EXPECT_TRUE(occasions.of("").empty());
 }
 
 }  // namespace
