@@ -36,27 +36,35 @@ class RecordPool {
 
   template <class... Args>
   T* create(Args&&... args) {
-    if (free_ == nullptr) {
-      grow();
-    }
-    // The record takes the place of the link: the link is read first, and
-    // put back when the constructor fails.
-    Cell* cell = free_;
-    free_ = cell->next;
+    void* cell = take();
     try {
-      T* record = ::new (static_cast<void*>(cell->bytes)) T(std::forward<Args>(args)...);
-      ++live_;
-      return record;
+      return ::new (cell) T(std::forward<Args>(args)...);
     } catch (...) {
-      cell->next = free_;
-      free_ = cell;
+      give(cell);
       throw;
     }
   }
 
   void destroy(T* record) noexcept {
     record->~T();
-    Cell* cell = reinterpret_cast<Cell*>(record);
+    give(record);
+  }
+
+  // A cell for one T, not constructed; and giving one back, its T already
+  // destroyed. For containers that construct their nodes themselves.
+  void* take() {
+    if (free_ == nullptr) {
+      grow();
+    }
+    // The record takes the place of the link, which is read first.
+    Cell* cell = free_;
+    free_ = cell->next;
+    ++live_;
+    return cell->bytes;
+  }
+
+  void give(void* bytes) noexcept {
+    Cell* cell = static_cast<Cell*>(bytes);
     cell->next = free_;
     free_ = cell;
     if (--live_ == 0) {
@@ -107,5 +115,35 @@ RecordPool<T>& recordPool() {
   static RecordPool<T>* const pool = new RecordPool<T>();
   return *pool;
 }
+
+// A standard allocator that takes single nodes (the nodes of a std::list)
+// from the pool of the node type, and anything larger from the heap: a list
+// of many small records then costs no heap block per record, and freeing it
+// gives whole chunks back.
+template <class T>
+class PoolAllocator {
+ public:
+  using value_type = T;
+
+  PoolAllocator() = default;
+  template <class U>
+  PoolAllocator(const PoolAllocator<U>&) noexcept {}  // NOLINT: rebinding is implicit
+
+  T* allocate(std::size_t n) {
+    if (n == 1) {
+      return static_cast<T*>(recordPool<T>().take());
+    }
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (n == 1) {
+      recordPool<T>().give(p);
+    } else {
+      std::allocator<T>().deallocate(p, n);
+    }
+  }
+
+  friend bool operator==(const PoolAllocator&, const PoolAllocator&) noexcept { return true; }
+};
 
 }  // namespace jubilot

@@ -23,6 +23,7 @@
 
 #include "calendar/date_value.h"
 #include "data/insertion.h"
+#include "data/record_pool.h"
 #include "support/stored_text.h"
 #include "support/text.h"
 
@@ -148,7 +149,8 @@ struct LogEntry {
   StoredText occasion;  // upper-cased
   DateValue date = 0;
 };
-using LogTable = std::list<LogEntry>;
+// Pooled: a log holds one entry per line it ever got.
+using LogTable = std::list<LogEntry, PoolAllocator<LogEntry>>;
 
 struct SignatureBlock {
   TextList lines;
