@@ -345,31 +345,27 @@ class OrderedList {
     for (const Block& block : blocks_) {
       cells.insert(cells.end(), block.cells.begin(), block.cells.end());
     }
-    std::vector<std::uint32_t> order(size_);
+    // Each record's key beside its place in the present order; sorted, the
+    // places give the new order.
+    std::vector<std::pair<Key, std::uint32_t>> keyed;
+    keyed.reserve(size_);
     for (std::uint32_t i = 0; i < size_; ++i) {
-      order[i] = i;
+      keyed.emplace_back(mode == InsertMode::AtFront ? Key() : Order::key(*cells[i]), i);
     }
     if (mode == InsertMode::AtFront) {
-      std::reverse(order.begin(), order.end());
+      std::reverse(keyed.begin(), keyed.end());
     } else {
-      std::vector<Key> keys;
-      keys.reserve(size_);
-      for (const Record* record : cells) {
-        keys.push_back(Order::key(*record));
-      }
       // A sorted insertion puts a record in front of the equal ones before
       // it: equal keys stand newest first.
       const bool ascending = mode == InsertMode::Ascending;
-      std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const Key& ka = keys[a];
-        const Key& kb = keys[b];
-        if (ascending ? ka < kb : kb < ka) {
+      std::sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+        if (ascending ? a.first < b.first : b.first < a.first) {
           return true;
         }
-        if (ascending ? kb < ka : ka < kb) {
+        if (ascending ? b.first < a.first : a.first < b.first) {
           return false;
         }
-        return a > b;
+        return a.second > b.second;
       });
     }
     std::vector<Block> sorted((size_ + MAX_BLOCK - 1) / MAX_BLOCK);
@@ -378,7 +374,7 @@ class OrderedList {
       const std::size_t to = std::min<std::size_t>(from + MAX_BLOCK, size_);
       sorted[b].cells.reserve(to - from);
       for (std::size_t i = from; i < to; ++i) {
-        sorted[b].cells.push_back(cells[order[i]]);
+        sorted[b].cells.push_back(cells[keyed[i].second]);
       }
     }
     blocks_ = std::move(sorted);

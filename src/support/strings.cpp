@@ -59,6 +59,10 @@ Text upperFolded(std::string_view text) {
       break;
     }
     const char u = upper(c);
+    if (static_cast<unsigned char>(u) < 0x80) {
+      folded[n++] = u;
+      continue;
+    }
     const char* pair = nullptr;
     switch (static_cast<unsigned char>(u)) {
       case 0x8E: pair = "AE"; break;
