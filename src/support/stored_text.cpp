@@ -22,7 +22,6 @@ struct TextStore {
   char* next = nullptr;
   std::size_t left = 0;
   std::size_t nextChunk = FIRST_CHUNK;
-  std::size_t live = 0;
   std::size_t bytes = 0;
 
   char* take(std::size_t n) {
@@ -69,29 +68,20 @@ const char* StoredText::store(std::string_view s) {
   cell[0] = static_cast<char>(static_cast<std::uint8_t>(n));
   std::memcpy(cell + 1, s.data(), n);
   cell[n + 1] = '\0';
-  ++store.live;
+  ++detail::storedTextsAlive;
   return cell;
 }
 
-void StoredText::share() noexcept {
-  if (bytes_ != nullptr) {
-    ++textStore().live;
-  }
+namespace detail {
+
+void releaseTextStore() noexcept {
+  textStore().release();
 }
 
-void StoredText::drop() noexcept {
-  if (bytes_ == nullptr) {
-    return;
-  }
-  bytes_ = nullptr;
-  TextStore& store = textStore();
-  if (--store.live == 0) {
-    store.release();
-  }
-}
+}  // namespace detail
 
 std::size_t StoredText::liveCount() {
-  return textStore().live;
+  return detail::storedTextsAlive;
 }
 
 std::size_t StoredText::storedBytes() {

@@ -27,6 +27,14 @@
 
 namespace jubilot {
 
+namespace detail {
+// The StoredTexts alive that hold bytes; kept here so that copying and
+// destroying a text, which happen for every record, are inline.
+inline constinit std::size_t storedTextsAlive = 0;
+// Gives the store's chunks back; called when the last such text goes.
+void releaseTextStore() noexcept;
+}  // namespace detail
+
 class StoredText {
  public:
   StoredText() = default;
@@ -105,8 +113,19 @@ class StoredText {
   // The bytes of s (its first 255) in the store, counted as one more live
   // text; null for an empty s, which needs no bytes.
   static const char* store(std::string_view s);
-  void share() noexcept;
-  void drop() noexcept;
+  void share() noexcept {
+    if (bytes_ != nullptr) {
+      ++detail::storedTextsAlive;
+    }
+  }
+  void drop() noexcept {
+    if (bytes_ != nullptr) {
+      bytes_ = nullptr;
+      if (--detail::storedTextsAlive == 0) {
+        detail::releaseTextStore();
+      }
+    }
+  }
 
   const char* bytes_ = nullptr;  // the length byte; null for the empty text
 };

@@ -139,7 +139,14 @@ class Text {
   // Inserts at `pos` (at most size()); the result keeps its first 255 bytes.
   void insert(std::size_t pos, std::string_view s);
   void erase(std::size_t pos, std::size_t count = npos);
-  void clear() { setSize(0); }
+  void clear() {
+    if (onHeap()) {
+      setSize(0);
+    } else {
+      size_ = 0;
+      small_[0] = '\0';
+    }
+  }
   void popBack() { setSize(size_ - 1u); }
   void resize(std::size_t n, char c = ' ');
 
