@@ -321,9 +321,11 @@ void printAddressHeading(const AddressRecord& address, Pager& pager) {
   pager.line(heading.view());
 }
 
-// One date of the compact list: the texts stay in the tables.
+// One date of the compact list: the texts stay in the tables; the address
+// is a copy that shares their bytes, so that its bytes can be fetched
+// ahead without first reading the address record.
 struct ListedDate {
-  const StoredText* address;
+  StoredText address;
   const DateEntry* entry;
 };
 
@@ -369,7 +371,7 @@ void walkListedDates(Pager& pager, NextDates& nextDates, bool verbose, CompactDa
           ++counts.dates;
         }
         if (collected != nullptr) {
-          collected->dates.push_back(ListedDate{&address.address, &entry});
+          collected->dates.push_back(ListedDate{address.address, &entry});
           collected->keys.push_back(
               ListingOrder::key(entry.daysSince, static_cast<std::uint16_t>(daysUntil)));
         }
@@ -395,12 +397,13 @@ void prefetch(const void* at) {
   __builtin_prefetch(at);
 }
 
-// The occasion at the start of the date entry, its dates further on, and
-// the address.
+// The date entry (its occasion, then its dates) and the bytes of the
+// address.
 void prefetchListedDate(const ListedDate& listed) {
+  // An entry may stand across two cache lines: its first and last bytes.
   prefetch(listed.entry);
-  prefetch(&listed.entry->nextDate);
-  prefetch(listed.address);
+  prefetch(reinterpret_cast<const char*>(listed.entry) + sizeof(DateEntry) - 1);
+  prefetch(listed.address.c_str());
 }
 
 void printCompactList(Pager& pager, NextDates& nextDates, CompactDates& collected) {
@@ -423,7 +426,7 @@ void printCompactList(Pager& pager, NextDates& nextDates, CompactDates& collecte
     const DateEntry& entry = *listed.entry;
     const NextDates::Shown& next = nextDates.of(entry.nextDate);
     LineBuilder line;
-    addCompactLine(line, CompactFields{*listed.address, entry.occasion, entry.date, entry.nextDate,
+    addCompactLine(line, CompactFields{listed.address, entry.occasion, entry.date, entry.nextDate,
                                        entry.daysSince, static_cast<std::uint16_t>(next.daysUntil),
                                        next.weekdayAndDate});
     pager.line(line.view());
