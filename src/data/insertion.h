@@ -345,36 +345,14 @@ class OrderedList {
     for (const Block& block : blocks_) {
       cells.insert(cells.end(), block.cells.begin(), block.cells.end());
     }
-    // Each record's key beside its place in the present order; sorted, the
-    // places give the new order.
-    std::vector<std::pair<Key, std::uint32_t>> keyed;
-    keyed.reserve(size_);
-    for (std::uint32_t i = 0; i < size_; ++i) {
-      keyed.emplace_back(mode == InsertMode::AtFront ? Key() : Order::key(*cells[i]), i);
-    }
-    if (mode == InsertMode::AtFront) {
-      std::reverse(keyed.begin(), keyed.end());
-    } else {
-      // A sorted insertion puts a record in front of the equal ones before
-      // it: equal keys stand newest first.
-      const bool ascending = mode == InsertMode::Ascending;
-      std::sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
-        if (ascending ? a.first < b.first : b.first < a.first) {
-          return true;
-        }
-        if (ascending ? b.first < a.first : a.first < b.first) {
-          return false;
-        }
-        return a.second > b.second;
-      });
-    }
+    const std::vector<std::uint32_t> order = sortedPlaces(cells, mode);
     std::vector<Block> sorted((size_ + MAX_BLOCK - 1) / MAX_BLOCK);
     for (std::size_t b = 0; b < sorted.size(); ++b) {
       const std::size_t from = b * MAX_BLOCK;
       const std::size_t to = std::min<std::size_t>(from + MAX_BLOCK, size_);
       sorted[b].cells.reserve(to - from);
       for (std::size_t i = from; i < to; ++i) {
-        sorted[b].cells.push_back(cells[keyed[i].second]);
+        sorted[b].cells.push_back(cells[order[i]]);
       }
     }
     blocks_ = std::move(sorted);
@@ -394,6 +372,68 @@ class OrderedList {
   }
 
  private:
+  // The places of `cells` (the records in their present order) in the order
+  // that inserting them one by one with `mode` gives. A sorted insertion
+  // puts a record in front of the equal ones before it: equal keys stand
+  // newest first. Keys with a head (a small part that decides most
+  // comparisons, see TextKey) are sorted by head and place, and only those
+  // with equal heads by the whole key; the sort then moves small items.
+  static std::vector<std::uint32_t> sortedPlaces(const std::vector<Record*>& cells,
+                                                 InsertMode mode) {
+    const auto n = static_cast<std::uint32_t>(cells.size());
+    std::vector<std::uint32_t> order(n);
+    if (mode == InsertMode::AtFront) {
+      for (std::uint32_t i = 0; i < n; ++i) {
+        order[i] = n - 1 - i;
+      }
+      return order;
+    }
+    const bool ascending = mode == InsertMode::Ascending;
+    std::vector<Key> keys;
+    keys.reserve(n);
+    for (const Record* record : cells) {
+      keys.push_back(Order::key(*record));
+    }
+    // Before: a key that the mode puts first; equal keys keep the later
+    // place first.
+    auto before = [&](std::uint32_t a, std::uint32_t b) {
+      if (ascending ? keys[a] < keys[b] : keys[b] < keys[a]) {
+        return true;
+      }
+      if (ascending ? keys[b] < keys[a] : keys[a] < keys[b]) {
+        return false;
+      }
+      return a > b;
+    };
+    if constexpr (requires(const Key& k) { k.head(); }) {
+      using Head = decltype(keys.front().head());
+      struct Item {
+        Head head;
+        std::uint32_t place;
+      };
+      std::vector<Item> items;
+      items.reserve(n);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        items.push_back(Item{keys[i].head(), i});
+      }
+      std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        if (a.head != b.head) {
+          return ascending ? a.head < b.head : b.head < a.head;
+        }
+        return before(a.place, b.place);
+      });
+      for (std::uint32_t i = 0; i < n; ++i) {
+        order[i] = items[i].place;
+      }
+    } else {
+      for (std::uint32_t i = 0; i < n; ++i) {
+        order[i] = i;
+      }
+      std::sort(order.begin(), order.end(), before);
+    }
+    return order;
+  }
+
   // A place between two cells: in front of cell `index` of block `block`;
   // `index` may equal the block's size (behind its last cell).
   struct Position {

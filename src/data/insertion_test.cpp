@@ -77,7 +77,8 @@ void walkInsert(std::vector<Item>& list, Item item, InsertMode mode) {
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(reached) + 1, item);
 }
 
-std::vector<int> idsOf(const ItemList& list) {
+template <class Order>
+std::vector<int> idsOf(const OrderedList<Item, Order>& list) {
   std::vector<int> ids;
   for (const Item& item : list) {
     ids.push_back(item.id);
@@ -331,6 +332,49 @@ TEST_F(OrderedListTest, SortingOnceGivesTheListOfTheInsertions) {
         }
         EXPECT_EQ(idsOf(list), idsOf(expected)) << what << ", then 40 more";
       }
+    }
+  }
+}
+
+// A key with a head that decides most comparisons: sorting by heads first
+// and by whole keys among equal heads gives the order of the insertions.
+struct HeadedKey {
+  int high;
+  int low;
+  int head() const { return high; }
+  friend bool operator<(const HeadedKey& a, const HeadedKey& b) {
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
+  }
+};
+struct HeadedOrder {
+  using Key = HeadedKey;
+  static Key key(const Item& item) { return Key{item.key / 10, item.key % 10}; }
+};
+
+TEST_F(OrderedListTest, SortingOnceByHeadsGivesTheListOfTheInsertions) {
+  using HeadedList = OrderedList<Item, HeadedOrder>;
+  std::mt19937 random(2412);
+  for (const InsertMode mode : {InsertMode::Ascending, InsertMode::Descending}) {
+    for (const std::uint32_t spread : {5u, 60u, 100000u}) {
+      HeadedList list;
+      std::vector<std::pair<int, int>> expected;  // key, id in the order of the insertions
+      for (int id = 0; id < 2000; ++id) {
+        const int key = static_cast<int>(random() % spread);
+        list.insert(Item{key, id}, InsertMode::AtEnd);
+        // The sorted insertion: in front of the first element that is not
+        // before the new one in the mode's direction.
+        auto at = std::find_if(expected.begin(), expected.end(), [&](const auto& e) {
+          return mode == InsertMode::Ascending ? !(e.first < key) : !(key < e.first);
+        });
+        expected.insert(at, {key, id});
+      }
+      list.sortAsInserted(mode);
+      std::vector<int> expectedIds;
+      for (const auto& e : expected) {
+        expectedIds.push_back(e.second);
+      }
+      EXPECT_EQ(idsOf(list), expectedIds)
+          << "mode " << static_cast<int>(mode) << ", keys below " << spread;
     }
   }
 }

@@ -47,6 +47,15 @@ class TextKey {
 
   const Text& text() const { return text_; }
 
+  // The first 16 bytes as one number pair in the same order: keys whose
+  // heads differ are ordered by their heads alone.
+  struct Head {
+    std::uint64_t high;
+    std::uint64_t low;
+    friend auto operator<=>(const Head&, const Head&) = default;
+  };
+  Head head() const { return Head{head_[0], head_[1]}; }
+
   friend std::strong_ordering operator<=>(const TextKey& a, const TextKey& b) {
     if (a.head_[0] != b.head_[0]) {
       return a.head_[0] <=> b.head_[0];
