@@ -31,10 +31,15 @@
 // which moves the block table (n / MAX_BLOCK entries) once per MAX_BLOCK / 2
 // insertions. So an insertion costs about the same for 10,000 and for
 // 100,000 records, where a single array would shift half the list. A list of
-// one record (most addresses have one date) keeps it without any block.
+// one record (most addresses have one date) keeps it without any block, and
+// the blocks of a longer one live on the heap, so an empty or one-record
+// list is 24 bytes. A reader that fills a list in file order and wants it
+// sorted can put every record at the end and sort once (`sortAsInserted`),
+// which gives the list the sorted insertions would have built.
 // References to a record stay valid until that record is erased or taken
-// out, or the list is cleared or destroyed. Iterators: inserting invalidates all of them; erasing
-// or taking out keeps those in front of the removed element valid and gives the one behind it.
+// out, or the list is cleared or destroyed. Iterators: inserting (and
+// sorting) invalidates all of them; erasing or taking out keeps those in
+// front of the removed element valid and gives the one behind it.
 //
 // `Order` supplies the sort key: `using Key = ...; static Key key(const
 // Record&);`, where Key is default-constructible and has a strict weak order
@@ -46,10 +51,13 @@
 // changed while the record is in the list (take it out and insert it again
 // instead). An Order whose key depends on a setting also gives
 // `static int variant();`, a number that changes with that setting; the list
-// then recomputes its keys before its next insertion or removal.
+// then recomputes its keys before its next insertion or removal. A Key may
+// also give `head()`: a small value, ordered by `<`, such that keys with
+// different heads are ordered as their heads; sorting once then compares
+// heads and looks at whole keys only where heads are equal.
 //
-// Failure: only memory (std::bad_alloc). An insertion that fails leaves the
-// list as it was. Nothing here ends the run.
+// Failure: only memory (std::bad_alloc). An insertion or a sort that fails
+// leaves the list as it was. Nothing here ends the run.
 #pragma once
 
 #include <algorithm>
