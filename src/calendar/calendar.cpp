@@ -108,27 +108,6 @@ unsigned weekdayOf(DateValue d) {
   return w <= 1 ? w + 6 : w - 1;
 }
 
-std::int32_t julianDayNumber(DateValue d) {
-  if (yearOf(d) == 0) {
-    return -1;
-  }
-  std::int32_t y = static_cast<std::int16_t>(yearOf(d));
-  auto m = static_cast<std::int32_t>(monthOf(d));
-  if (m < 3) {
-    y -= 1;
-    m += 12;
-  }
-  m += 1;
-  std::int32_t n =
-      365 * y + y / 4 + (306 * m) / 10 + static_cast<std::int32_t>(dayOf(d)) + 1720995;
-  if (n > 2299170) {
-    n = n - y / 100 + y / 400 + 2;
-  } else if (n > 2299160) {
-    n = n - y / 100 + y / 400 + 12;
-  }
-  return n;
-}
-
 void nextDay(DateValue& d) {
   unsigned year = yearOf(d);
   unsigned month = monthOf(d);
@@ -186,10 +165,6 @@ DateValue addDays(DateValue d, std::int32_t count) {
     index += RING_DAYS;
   }
   return dateAtIndex(index);
-}
-
-std::int32_t daysBetween(DateValue a, DateValue b) {
-  return julianDayNumber(b) - julianDayNumber(a);
 }
 
 bool isDateText(std::string_view text) {

@@ -43,7 +43,27 @@ unsigned weekdayOf(DateValue d);
 // The astronomical Julian Day Number (1 January 2000 is 2451545), with the
 // Julian calendar before 15 October 1582. A year field of 0 gives -1; a
 // NO_YEAR date counts as year -1 and has no calendar meaning.
-std::int32_t julianDayNumber(DateValue d);
+// Inline: every run works it out twice for each date of the file.
+inline std::int32_t julianDayNumber(DateValue d) {
+  if (yearOf(d) == 0) {
+    return -1;
+  }
+  std::int32_t y = static_cast<std::int16_t>(yearOf(d));
+  auto m = static_cast<std::int32_t>(monthOf(d));
+  if (m < 3) {
+    y -= 1;
+    m += 12;
+  }
+  m += 1;
+  std::int32_t n =
+      365 * y + y / 4 + (306 * m) / 10 + static_cast<std::int32_t>(dayOf(d)) + 1720995;
+  if (n > 2299170) {
+    n = n - y / 100 + y / 400 + 2;
+  } else if (n > 2299160) {
+    n = n - y / 100 + y / 400 + 12;
+  }
+  return n;
+}
 
 // Step the date by one day in place, carrying into month and year.
 void nextDay(DateValue& d);
@@ -56,7 +76,9 @@ void previousDay(DateValue& d);
 DateValue addDays(DateValue d, std::int32_t count);
 
 // julianDayNumber(b) - julianDayNumber(a): positive when b is later.
-std::int32_t daysBetween(DateValue a, DateValue b);
+inline std::int32_t daysBetween(DateValue a, DateValue b) {
+  return julianDayNumber(b) - julianDayNumber(a);
+}
 
 // True when every character is a digit, ".", "-" or "/"; true for "".
 bool isDateText(std::string_view text);
