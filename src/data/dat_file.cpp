@@ -452,10 +452,7 @@ void readMacro(DatReader& r) {
 // server record or the end of the file.
 void readAddressLevel(DatReader& r) {
   readAddress(r);
-  while (!finished(r)) {
-    if (r.kind == Kind::Server || r.kind == Kind::Address) {
-      break;
-    }
+  while (!finished(r) && r.kind != Kind::Server && r.kind != Kind::Address) {
     switch (r.kind) {
       case Kind::Macro: readMacro(r); break;
       case Kind::Date: readDate(r); break;
