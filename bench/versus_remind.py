@@ -15,7 +15,9 @@ and a log of other people's dates) and one remind file, then times in one go:
 
 against `remind -q -h -r` (its due check) and `remind -q -h -r -n` (the
 next occurrence of every reminder) for the date list. Each job runs several
-times; the median wall time is shown with the ratio Jubilot / remind. The
+times, a run of Jubilot and one of remind in turn, so that a machine whose
+speed drifts from minute to minute (as shared machines do) meets both alike;
+the median wall time is shown with the ratio Jubilot / remind. The
 peak memory (maximum resident set) of the date list is shown for both, and
 Jubilot's also as a multiple of the DAT file's size. Last, for each job the
 time at the largest size as a multiple of the time at a tenth of it.
@@ -136,9 +138,14 @@ JOBS = [
 ]
 
 
-def median_of(runs, action):
-    results = [action() for _ in range(runs)]
-    return statistics.median(r[0] for r in results), max(r[1] for r in results)
+def medians_in_turn(runs, first, second):
+    """Runs `first` and `second` in turn, `runs` times each; gives for each
+    the median time and the largest peak."""
+    results = ([], [])
+    for _ in range(runs):
+        results[0].append(first())
+        results[1].append(second())
+    return tuple((statistics.median(r[0] for r in rs), max(r[1] for r in rs)) for rs in results)
 
 
 def main():
@@ -167,11 +174,11 @@ def main():
             logs = {"fresh": case.fresh_log, "handled": case.handled_log}
             memory = None
             for name, switches, log, remind_switches in JOBS:
-                jubilot, peak = median_of(count_runs,
-                                          lambda: case.run_jubilot(switches, logs[log]))
+                # remind leaves the mails of Jubilot's last run alone.
+                (jubilot, peak), (remind, remind_peak) = medians_in_turn(
+                    count_runs, lambda: case.run_jubilot(switches, logs[log]),
+                    lambda: case.run_remind(remind_switches))
                 made = case.mails()
-                remind, remind_peak = median_of(count_runs,
-                                                lambda: case.run_remind(remind_switches))
                 times[(count, name)] = jubilot
                 print("%9d %7.1f %6d %-8s %9.1fms %9.1fms %6.2fx" % (
                     count, case.dat_bytes / 1e6, made, name, jubilot * 1e3, remind * 1e3,
