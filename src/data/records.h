@@ -18,7 +18,6 @@
 #include <compare>
 #include <cstdint>
 #include <list>
-#include <optional>
 #include <string_view>
 
 #include "calendar/date_value.h"
@@ -80,7 +79,7 @@ class TextKey {
 struct DateEntry {
   StoredText occasion;  // names an occasion of the CFG file
   // The date macro as written, upper-cased; none for a plain date.
-  std::optional<StoredText> macroText;
+  OptionalStoredText macroText;
   DateValue date = 0;          // as written, or the macro's origin; the year may be NO_YEAR
   DateValue nextDate = 0;      // next occurrence on or after today
   std::uint16_t leadDays = 0;  // days before nextDate at which the mail is due

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
-#include <optional>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -146,10 +145,12 @@ void dropRepeatedDates(AddressRecord& address) {
   if (address.dates.size() < 2) {
     return;  // the first entry stays and is compared with none
   }
-  using Identity = std::tuple<DateValue, std::uint16_t, Text, std::optional<Text>>;
+  // The macro text, empty for a plain date (a macro text is never empty).
+  using Identity = std::tuple<DateValue, std::uint16_t, Text, Text>;
   std::set<Identity> kept;
   for (auto it = address.dates.begin(); it != address.dates.end();) {
-    if (!kept.emplace(it->date, it->leadDays, upperFolded(it->occasion), it->macroText).second) {
+    const Text macro = it->macroText ? it->macroText->text() : Text();
+    if (!kept.emplace(it->date, it->leadDays, upperFolded(it->occasion), macro).second) {
       showMark("!");
       it = address.dates.erase(it);
     } else {

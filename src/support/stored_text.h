@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "support/text.h"
 
@@ -128,6 +129,38 @@ class StoredText {
   }
 
   const char* bytes_ = nullptr;  // the length byte; null for the empty text
+};
+
+// A StoredText or none, in the room of one pointer, for a text that is
+// never empty when it is there (a date macro always begins with "&"): none
+// is the text without bytes, so an empty text given to it reads as none.
+// Reads like std::optional; orders as std::optional does (none first).
+class OptionalStoredText {
+ public:
+  OptionalStoredText() = default;
+  OptionalStoredText& operator=(StoredText text) noexcept {
+    text_ = std::move(text);
+    return *this;
+  }
+  OptionalStoredText& operator=(const Text& text) { return *this = StoredText(text); }
+
+  bool has_value() const { return !text_.empty(); }
+  explicit operator bool() const { return has_value(); }
+  // Only when there is a text.
+  const StoredText& operator*() const { return text_; }
+  const StoredText* operator->() const { return &text_; }
+
+  friend bool operator==(const OptionalStoredText& a, const OptionalStoredText& b) {
+    return a.text_ == b.text_;
+  }
+  // None (no bytes) comes before every text, as the empty text does.
+  friend std::strong_ordering operator<=>(const OptionalStoredText& a,
+                                          const OptionalStoredText& b) {
+    return a.text_ <=> b.text_;
+  }
+
+ private:
+  StoredText text_;
 };
 
 // The texts of a reader that mostly repeats the text before it (the

@@ -94,6 +94,29 @@ TEST(StoredTextTest, TheStoreGivesBackItsChunksWhenTheLastTextGoes) {
   EXPECT_EQ(copy.c_str(), std::string_view(""));
 }
 
+TEST(OptionalStoredTextTest, ReadsAndOrdersAsAnOptionalText) {
+  OptionalStoredText none;
+  OptionalStoredText easter;
+  easter = Text("&OSTERN");
+  OptionalStoredText other;
+  other = StoredText("&TERMIN(10.03.2027)");
+  EXPECT_FALSE(none.has_value());
+  EXPECT_FALSE(static_cast<bool>(none));
+  ASSERT_TRUE(easter.has_value());
+  EXPECT_EQ(*easter, "&OSTERN");
+  EXPECT_EQ(easter->size(), 7u);
+  // None first, then the texts by their bytes, as std::optional orders.
+  EXPECT_TRUE(none < easter);
+  EXPECT_TRUE(none < other);
+  EXPECT_TRUE(easter < other);
+  EXPECT_FALSE(easter < easter);
+  EXPECT_EQ(none, OptionalStoredText());
+  EXPECT_NE(easter, other);
+  // An empty text reads as none.
+  other = Text("");
+  EXPECT_FALSE(other.has_value());
+}
+
 TEST(RepeatedTextTest, ARepeatedTextSharesTheBytesOfTheOneBefore) {
   RepeatedText occasions;
   const StoredText first = occasions.of("GEBURTSTAG");
