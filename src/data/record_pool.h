@@ -50,8 +50,12 @@ class RecordPool {
     give(record);
   }
 
+  // Records alive now.
+  std::size_t live() const { return live_; }
+
+ private:
   // A cell for one T, not constructed; and giving one back, its T already
-  // destroyed. For containers that construct their nodes themselves.
+  // destroyed.
   void* take() {
     if (free_ == nullptr) {
       grow();
@@ -74,10 +78,6 @@ class RecordPool {
     }
   }
 
-  // Records alive now.
-  std::size_t live() const { return live_; }
-
- private:
   static constexpr std::size_t FIRST_CHUNK_CELLS = 32;
   static constexpr std::size_t LARGEST_CHUNK_CELLS = 8192;
 
@@ -115,35 +115,5 @@ RecordPool<T>& recordPool() {
   static RecordPool<T>* const pool = new RecordPool<T>();
   return *pool;
 }
-
-// A standard allocator that takes single nodes (the nodes of a std::list)
-// from the pool of the node type, and anything larger from the heap: a list
-// of many small records then costs no heap block per record, and freeing it
-// gives whole chunks back.
-template <class T>
-class PoolAllocator {
- public:
-  using value_type = T;
-
-  PoolAllocator() = default;
-  template <class U>
-  PoolAllocator(const PoolAllocator<U>&) noexcept {}  // NOLINT: rebinding is implicit
-
-  T* allocate(std::size_t n) {
-    if (n == 1) {
-      return static_cast<T*>(recordPool<T>().take());
-    }
-    return std::allocator<T>().allocate(n);
-  }
-  void deallocate(T* p, std::size_t n) noexcept {
-    if (n == 1) {
-      recordPool<T>().give(p);
-    } else {
-      std::allocator<T>().deallocate(p, n);
-    }
-  }
-
-  friend bool operator==(const PoolAllocator&, const PoolAllocator&) noexcept { return true; }
-};
 
 }  // namespace jubilot

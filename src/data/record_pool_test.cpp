@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
-#include <list>
 #include <new>
-#include <string>
 #include <set>
 #include <vector>
 
@@ -77,49 +74,6 @@ TEST(RecordPoolTest, ARecordThatCannotBeMadeTakesNoCell) {
   pool.destroy(first);
   pool.destroy(third);
   EXPECT_EQ(pool.live(), 0u);
-}
-
-struct Entry {
-  std::string text;
-  int number = 0;
-};
-
-// Single cells come from the pool of the type, larger blocks from the heap.
-TEST(PoolAllocatorTest, SingleCellsComeFromThePool) {
-  PoolAllocator<Entry> allocator;
-  ASSERT_EQ(recordPool<Entry>().live(), 0u);
-  Entry* one = allocator.allocate(1);
-  EXPECT_EQ(recordPool<Entry>().live(), 1u);
-  Entry* three = allocator.allocate(3);
-  EXPECT_EQ(recordPool<Entry>().live(), 1u);
-  allocator.deallocate(three, 3);
-  allocator.deallocate(one, 1);
-  EXPECT_EQ(recordPool<Entry>().live(), 0u);
-}
-
-// A list on the pool behaves as a list: both ends, removal, moving.
-TEST(PoolAllocatorTest, AListOnThePoolIsAList) {
-  using PooledList = std::list<Entry, PoolAllocator<Entry>>;
-  PooledList list;
-  for (int i = 0; i < 3000; ++i) {
-    if (i % 2 == 0) {
-      list.push_back(Entry{std::to_string(i), i});
-    } else {
-      list.push_front(Entry{std::to_string(i), i});
-    }
-  }
-  ASSERT_EQ(list.size(), 3000u);
-  EXPECT_EQ(list.front().number, 2999);
-  EXPECT_EQ(list.back().text, "2998");
-  list.remove_if([](const Entry& e) { return e.number % 3 == 0; });
-  EXPECT_EQ(list.size(), 2000u);
-  PooledList moved = std::move(list);
-  EXPECT_EQ(moved.size(), 2000u);
-  EXPECT_EQ(moved.front().number, 2999);
-  EXPECT_EQ(std::next(moved.begin())->number, 2995);  // 2997 went
-  moved.clear();
-  moved.push_back(Entry{"last", 7});
-  EXPECT_EQ(moved.front().text, "last");
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 // Every record owns its texts and the lists under it: a server its
 // addresses, an address its date entries, an occasion its template lines, a
 // signature block its lines. Lists that are only ever filled at the front or
-// the end are std::list; lists that can be kept sorted are OrderedList
-// (data/insertion.h) with the order given here. Iteration always gives list
-// order. The texts of the large tables (addresses, date entries, log
+// the end are std::list (the log, the largest of them, a std::deque); lists
+// that can be kept sorted are OrderedList (data/insertion.h) with the order
+// given here. Iteration always gives list order. The texts of the large tables (addresses, date entries, log
 // entries) are StoredText: one pointer each, their bytes shared among copies
 // (support/stored_text.h). `ListingEntry` is the one record that owns no
 // texts: it points at texts that must outlive it.
@@ -17,12 +17,12 @@
 
 #include <compare>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <string_view>
 
 #include "calendar/date_value.h"
 #include "data/insertion.h"
-#include "data/record_pool.h"
 #include "support/stored_text.h"
 #include "support/text.h"
 
@@ -157,8 +157,10 @@ struct LogEntry {
   StoredText occasion;  // upper-cased
   DateValue date = 0;
 };
-// Pooled: a log holds one entry per line it ever got.
-using LogTable = std::list<LogEntry, PoolAllocator<LogEntry>>;
+// A log holds one entry per line it ever got, filled at its ends only: a
+// deque keeps them side by side, without the two links of a list node.
+// Putting an entry at either end keeps every other entry in its place.
+using LogTable = std::deque<LogEntry>;
 
 struct SignatureBlock {
   TextList lines;

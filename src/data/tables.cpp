@@ -20,8 +20,9 @@ namespace {
 constexpr std::string_view LINE_MEMORY_MESSAGE = "ADD_Liste: Zu wenig Speicher.";
 
 // Front for AtFront, end for every other mode.
-template <class Record, class Allocator>
-Record& insertAtEnds(std::list<Record, Allocator>& list, Record record, InsertMode mode) {
+template <class List>
+typename List::value_type& insertAtEnds(List& list, typename List::value_type record,
+                                        InsertMode mode) {
   if (mode == InsertMode::AtFront) {
     return list.emplace_front(std::move(record));
   }
