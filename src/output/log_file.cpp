@@ -41,20 +41,25 @@ std::string logPath() {
 // order, and the first of them whose date is close enough gives the same
 // answer as the walk over the whole table. Each hit points at its entry of
 // `logEntries`, which stays where it is while the version is unchanged.
+// A hit is 16 bytes: its link holds the next hit of the chain and, in its
+// top bit, whether the hit stands under the name without its mark.
+constexpr std::uint32_t HELD_BACK_HIT = 0x80000000u;
+constexpr std::uint32_t NO_HIT = HELD_BACK_HIT - 1;
+
 struct LogHit {
   std::uint32_t hash;
-  std::uint32_t next;  // the next hit of the chain, NO_HIT at its end
+  std::uint32_t link;  // the next hit (NO_HIT at the chain's end) | HELD_BACK_HIT
   const LogEntry* entry;
-  DateValue date;
-  LogResult result;  // HeldBack: the hit stands under the name without its mark
 
+  std::uint32_t next() const { return link & ~HELD_BACK_HIT; }
+  LogResult result() const {
+    return (link & HELD_BACK_HIT) != 0 ? LogResult::HeldBack : LogResult::Handled;
+  }
   std::string_view name() const {
     const std::string_view name = entry->name.view();
-    return result == LogResult::HeldBack ? name.substr(1) : name;
+    return result() == LogResult::HeldBack ? name.substr(1) : name;
   }
 };
-
-constexpr std::uint32_t NO_HIT = UINT32_MAX;
 
 std::uint32_t hitHash(std::string_view name, std::string_view occasion) {
   const std::size_t h = std::hash<std::string_view>{}(name);
@@ -93,11 +98,9 @@ bool buildLogIndex() {
     for (const LogEntry& entry : logEntries) {
       const std::string_view name = entry.name.view();
       const std::string_view occasion = entry.occasion.view();
-      hits.push_back(
-          LogHit{hitHash(name, occasion), NO_HIT, &entry, entry.date, LogResult::Handled});
+      hits.push_back(LogHit{hitHash(name, occasion), NO_HIT, &entry});
       if (!name.empty() && name.front() == HELD_BACK_MARK) {
-        hits.push_back(LogHit{hitHash(name.substr(1), occasion), NO_HIT, &entry, entry.date,
-                              LogResult::HeldBack});
+        hits.push_back(LogHit{hitHash(name.substr(1), occasion), NO_HIT | HELD_BACK_HIT, &entry});
       }
     }
     if (hits.size() >= NO_HIT) {
@@ -111,7 +114,7 @@ bool buildLogIndex() {
     // Linked from the back, so that each chain runs in table order.
     for (std::size_t i = hits.size(); i-- > 0;) {
       std::uint32_t& head = logIndex.chains[bucketOf(hits[i].hash)];
-      hits[i].next = head;
+      hits[i].link = (hits[i].link & HELD_BACK_HIT) | head;
       head = static_cast<std::uint32_t>(i);
     }
     logIndex.version = logEntriesVersion;
@@ -299,10 +302,10 @@ LogResult findLogEntry(std::string_view address, std::string_view occasion, Date
   for (std::uint32_t at = logIndex.chains[bucketOf(hash)]; at != NO_HIT;) {
     const LogHit& hit = logIndex.hits[at];
     if (hit.hash == hash && hit.name() == address && hit.entry->occasion == occasionWanted &&
-        isRecent(hit.date, nextDate, leadDays)) {
-      return hit.result;
+        isRecent(hit.entry->date, nextDate, leadDays)) {
+      return hit.result();
     }
-    at = hit.next;
+    at = hit.next();
   }
   return LogResult::NotHandled;
 }
