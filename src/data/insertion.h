@@ -166,19 +166,23 @@ class OrderedList {
     Record* record_;
   };
 
-  // The blocks of a list and the counts of its rising and falling pairs,
-  // kept on the heap only once the list has blocks: a list of one record
-  // (most date lists) is then no larger than two pointers and its counts.
-  // Reads as the vector it holds, empty without one; push_back and
-  // assignment make it, the other changes need blocks.
+  // The blocks of a list and its counts, kept on the heap only while the
+  // list has blocks: a list of at most one record (most date lists) is then
+  // no larger than two pointers. Reads as the vector of blocks, empty
+  // without one; `start` makes it with the first block, every other change
+  // needs blocks. A list without blocks has no keys: they count as pending.
   class BlockTable {
+   public:
     struct Heap {
-      std::vector<Block> list;
+      std::vector<Block> list;  // never empty
+      std::uint32_t size = 0;   // records in all blocks
       std::uint32_t rises = 0;  // neighbouring pairs whose second key is greater
       std::uint32_t falls = 0;  // neighbouring pairs whose second key is smaller
+      std::int16_t variant = currentVariant();
+      // Records were put at the ends without their keys; refreshKeys makes them.
+      bool keysPending = true;
     };
 
-   public:
     using iterator = typename std::vector<Block>::iterator;
     using const_iterator = typename std::vector<Block>::const_iterator;
 
@@ -196,16 +200,19 @@ class OrderedList {
     const Block& operator[](std::size_t b) const { return heap_->list[b]; }
     void insert(const_iterator at, Block block) { heap_->list.insert(at, std::move(block)); }
     void erase(const_iterator at) { heap_->list.erase(at); }
-    void push_back(Block block) {
-      make();
-      heap_->list.push_back(std::move(block));
-    }
-    BlockTable& operator=(std::vector<Block>&& blocks) {
-      make();
+    void push_back(Block block) { heap_->list.push_back(std::move(block)); }
+    // Replaces the blocks (there must be some) with others, not empty.
+    BlockTable& operator=(std::vector<Block>&& blocks) noexcept {
       heap_->list = std::move(blocks);
       return *this;
     }
     void clear() { heap_.reset(); }
+
+    bool present() const { return heap_ != nullptr; }
+    Heap& state() { return *heap_; }
+    const Heap& state() const { return *heap_; }
+    // Takes blocks made whole elsewhere (the first one of a list).
+    void start(std::unique_ptr<Heap> heap) noexcept { heap_ = std::move(heap); }
 
     std::uint32_t rises() const { return heap_ == nullptr ? 0 : heap_->rises; }
     std::uint32_t falls() const { return heap_ == nullptr ? 0 : heap_->falls; }
@@ -220,11 +227,6 @@ class OrderedList {
     }
 
    private:
-    void make() {
-      if (heap_ == nullptr) {
-        heap_ = std::make_unique<Heap>();
-      }
-    }
     std::vector<Block>& list() { return heap_ == nullptr ? none() : heap_->list; }
     const std::vector<Block>& list() const { return heap_ == nullptr ? none() : heap_->list; }
     // The blocks of every list without blocks: always empty.
@@ -247,11 +249,7 @@ class OrderedList {
   OrderedList() = default;
   // A list that was moved from is empty.
   OrderedList(OrderedList&& other) noexcept
-      : blocks_(std::move(other.blocks_)),
-        single_(std::exchange(other.single_, nullptr)),
-        size_(std::exchange(other.size_, 0)),
-        variant_(other.variant_),
-        keysPending_(std::exchange(other.keysPending_, false)) {
+      : blocks_(std::move(other.blocks_)), single_(std::exchange(other.single_, nullptr)) {
     other.blocks_.clear();
   }
   OrderedList& operator=(OrderedList&& other) noexcept {
@@ -260,9 +258,6 @@ class OrderedList {
       blocks_ = std::move(other.blocks_);
       other.blocks_.clear();
       single_ = std::exchange(other.single_, nullptr);
-      size_ = std::exchange(other.size_, 0);
-      variant_ = other.variant_;
-      keysPending_ = std::exchange(other.keysPending_, false);
     }
     return *this;
   }
@@ -270,8 +265,10 @@ class OrderedList {
   OrderedList& operator=(const OrderedList&) = delete;
   ~OrderedList() { destroyRecords(); }
 
-  bool empty() const { return size_ == 0; }
-  std::size_t size() const { return size_; }
+  bool empty() const { return size() == 0; }
+  std::size_t size() const {
+    return blocks_.present() ? blocks_.state().size : (single_ != nullptr ? 1 : 0);
+  }
 
   iterator begin() { return iterator(this, 0, 0); }
   iterator end() { return iterator(this, blockCount(), 0); }
@@ -290,20 +287,13 @@ class OrderedList {
   Record& insert(Record record, InsertMode mode) {
     NewCell cell(recordPool<Record>().create(std::move(record)));
     const bool atEnds = mode == InsertMode::AtFront || mode == InsertMode::AtEnd;
-    if (size_ == 0) {
-      // The one record needs no block and no key yet; a sorted insertion
-      // into the empty list leaves its keys made, as the others will be.
-      if (atEnds) {
-        keysPending_ = true;
-      } else {
-        refreshKeys();
-      }
+    if (empty()) {
+      // The one record needs no block and no key yet.
       single_ = cell.release();
-      size_ = 1;
       return *single_;
     }
     makeBlocks();
-    if (atEnds && keysPending_) {
+    if (atEnds && blocks_.state().keysPending) {
       // A list filled at its ends only needs no keys yet.
       const Position at = mode == InsertMode::AtFront ? Position{0, 0} : endPosition();
       return insertAt(at, cell, nullptr);
@@ -332,8 +322,6 @@ class OrderedList {
     destroyRecords();
     blocks_.clear();
     single_ = nullptr;
-    size_ = 0;
-    keysPending_ = false;
   }
 
   // Puts the records in the order that inserting them one by one, in their
@@ -345,26 +333,27 @@ class OrderedList {
   // records stay in their cells. Memory: a failure (std::bad_alloc) leaves
   // the list as it was.
   void sortAsInserted(InsertMode mode) {
-    if (mode == InsertMode::AtEnd || size_ < 2) {
+    const std::size_t n = size();
+    if (mode == InsertMode::AtEnd || n < 2) {
       return;
     }
     std::vector<Record*> cells;
-    cells.reserve(size_);
+    cells.reserve(n);
     for (const Block& block : blocks_) {
       cells.insert(cells.end(), block.cells.begin(), block.cells.end());
     }
     const std::vector<std::uint32_t> order = sortedPlaces(cells, mode);
-    std::vector<Block> sorted((size_ + MAX_BLOCK - 1) / MAX_BLOCK);
+    std::vector<Block> sorted((n + MAX_BLOCK - 1) / MAX_BLOCK);
     for (std::size_t b = 0; b < sorted.size(); ++b) {
       const std::size_t from = b * MAX_BLOCK;
-      const std::size_t to = std::min<std::size_t>(from + MAX_BLOCK, size_);
+      const std::size_t to = std::min<std::size_t>(from + MAX_BLOCK, n);
       sorted[b].cells.reserve(to - from);
       for (std::size_t i = from; i < to; ++i) {
         sorted[b].cells.push_back(cells[order[i]]);
       }
     }
     blocks_ = std::move(sorted);
-    keysPending_ = true;
+    blocks_.state().keysPending = true;
   }
 
   // Whether the records stand in ascending (no neighbour greater than its
@@ -451,7 +440,7 @@ class OrderedList {
 
   // Without blocks the list holds at most one record, in `single_`, which
   // counts as one block of one cell.
-  std::size_t blockCount() const { return blocks_.empty() ? size_ : blocks_.size(); }
+  std::size_t blockCount() const { return blocks_.present() ? blocks_.size() : size(); }
   std::size_t blockSize(std::size_t b) const { return blocks_.empty() ? 1 : blocks_[b].size(); }
   Record* cellAt(std::size_t b, std::size_t i) const {
     return blocks_.empty() ? single_ : blocks_[b].cells[i];
@@ -470,18 +459,18 @@ class OrderedList {
     }
   }
 
-  // Puts the one record without a block into a block of its own, with its
-  // key unless keys are pending.
+  // Puts the one record without a block into a block of its own, its key
+  // pending.
   void makeBlocks() {
-    if (!blocks_.empty()) {
+    if (blocks_.present()) {
       return;
     }
+    auto heap = std::make_unique<typename BlockTable::Heap>();
     Block first;
     first.cells.push_back(single_);
-    if (!keysPending_) {
-      first.keys.push_back(Order::key(*single_));
-    }
-    blocks_.push_back(std::move(first));
+    heap->list.push_back(std::move(first));
+    heap->size = 1;
+    blocks_.start(std::move(heap));
     single_ = nullptr;
   }
 
@@ -531,8 +520,11 @@ class OrderedList {
   // ends without their keys. The new keys are all made before any is put
   // in, so that running out of memory leaves the list as it was.
   void refreshKeys() {
+    if (!blocks_.present()) {
+      return;  // at most one record: no keys, no pairs
+    }
     const std::int16_t variant = currentVariant();
-    if (variant == variant_ && !keysPending_) {
+    if (variant == blocks_.state().variant && !blocks_.state().keysPending) {
       return;
     }
     std::vector<std::vector<Key>> fresh;
@@ -553,8 +545,8 @@ class OrderedList {
         previous = &key;
       }
     }
-    variant_ = variant;
-    keysPending_ = false;
+    blocks_.state().variant = variant;
+    blocks_.state().keysPending = false;
   }
 
   Position endPosition() const {
@@ -670,7 +662,7 @@ class OrderedList {
     if (key != nullptr) {
       block.keys.insert(block.keys.begin() + offset, std::move(*key));
     }
-    ++size_;
+    ++blocks_.state().size;
     countPair(separated, -1);
     countPair(withBefore, +1);
     countPair(withAfter, +1);
@@ -726,8 +718,7 @@ class OrderedList {
   // the caller gives back to the pool.
   Record* removeAt(std::size_t b, std::size_t i) {
     refreshKeys();
-    if (blocks_.empty()) {
-      size_ = 0;
+    if (!blocks_.present()) {
       return std::exchange(single_, nullptr);
     }
     const Key* before = keyBefore(b, i);
@@ -743,19 +734,17 @@ class OrderedList {
     if (block.cells.empty()) {
       blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
     }
-    --size_;
+    // A list whose last block went has no blocks any more.
+    if (--blocks_.state().size == 0) {
+      blocks_.clear();
+    }
     return removed;
   }
 
   // Every address holds a list of its dates, so the list itself is kept
-  // small: the blocks and pair counts on the heap, a 32-bit count, a 16-bit
-  // variant.
+  // small: two pointers, everything else on the heap once there are blocks.
   BlockTable blocks_;         // none of them empty
   Record* single_ = nullptr;  // the one record of a list without blocks
-  std::uint32_t size_ = 0;
-  std::int16_t variant_ = currentVariant();
-  // Records were put at the ends without their keys; refreshKeys makes them.
-  bool keysPending_ = false;
 };
 
 }  // namespace jubilot
