@@ -33,7 +33,7 @@
 // 100,000 records, where a single array would shift half the list. A list of
 // one record (most addresses have one date) keeps it without any block, and
 // the blocks of a longer one live on the heap, so an empty or one-record
-// list is 24 bytes. A reader that fills a list in file order and wants it
+// list is 16 bytes. A reader that fills a list in file order and wants it
 // sorted can put every record at the end and sort once (`sortAsInserted`),
 // which gives the list the sorted insertions would have built.
 // References to a record stay valid until that record is erased or taken
