@@ -176,18 +176,49 @@ bool isDateText(std::string_view text) {
   return true;
 }
 
+namespace {
+
+unsigned digitsValue(std::string_view text, std::size_t from, std::size_t count) {
+  unsigned value = 0;
+  for (std::size_t i = from; i < from + count; ++i) {
+    value = value * 10 + static_cast<unsigned>(text[i] - '0');
+  }
+  return value;
+}
+
+// "dd.mm.yyyy" with any single non-digit between the fields, the form of
+// nearly every date in a DAT file and a log: its fields are the ones the
+// general reading below takes, without the search.
+bool isFullDate(std::string_view text) {
+  if (text.size() != 10 || isDigit(text[2]) || isDigit(text[5])) {
+    return false;
+  }
+  for (const std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u}) {
+    if (!isDigit(text[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 DateValue parseDate(std::string_view text, DateValue today) {
   static constexpr std::array<unsigned, 3> MAX_DIGITS = {2, 2, 4};
   std::array<unsigned, 3> fields = {0, 0, 0};
-  std::size_t pos = 0;
-  for (std::size_t field = 0; field < fields.size(); ++field) {
-    while (pos < text.size() && !isDigit(text[pos])) {
-      ++pos;
-    }
-    for (unsigned digits = 0;
-         digits < MAX_DIGITS[field] && pos < text.size() && isDigit(text[pos]); ++digits) {
-      fields[field] = fields[field] * 10 + static_cast<unsigned>(text[pos] - '0');
-      ++pos;
+  if (isFullDate(text)) {
+    fields = {digitsValue(text, 0, 2), digitsValue(text, 3, 2), digitsValue(text, 6, 4)};
+  } else {
+    std::size_t pos = 0;
+    for (std::size_t field = 0; field < fields.size(); ++field) {
+      while (pos < text.size() && !isDigit(text[pos])) {
+        ++pos;
+      }
+      for (unsigned digits = 0;
+           digits < MAX_DIGITS[field] && pos < text.size() && isDigit(text[pos]); ++digits) {
+        fields[field] = fields[field] * 10 + static_cast<unsigned>(text[pos] - '0');
+        ++pos;
+      }
     }
   }
   unsigned day = fields[0];

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,27 @@ TEST(CalendarTest, ParseDate) {
   EXPECT_TRUE(isInvalidDate(parseDate("24", TODAY)));
   EXPECT_TRUE(isInvalidDate(parseDate("", TODAY)));
   EXPECT_FALSE(isInvalidDate(parseDate("29.2.2000", TODAY)));
+}
+
+// A date of ten characters in the usual form is read as the same text
+// behind a leading blank, which goes the general way: fields of digits
+// and zeros, with every kind of separator, and texts just off the form.
+TEST(CalendarTest, ParseDateOfTheUsualFormAsTheGeneralReading) {
+  std::mt19937 random(1012);
+  const std::string digits = "0123456789";
+  const std::string separators = ".-/ x";
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(10, '0');
+    for (std::size_t at : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u}) {
+      text[at] = digits[random() % (i % 3 == 0 ? 2 : 10)];
+    }
+    text[2] = separators[random() % separators.size()];
+    text[5] = separators[random() % separators.size()];
+    if (i % 7 == 0) {
+      text[random() % 10] = digits[random() % 10];  // now and then a digit where a separator was
+    }
+    EXPECT_EQ(parseDate(text, TODAY), parseDate(" " + text, TODAY)) << text;
+  }
 }
 
 TEST(CalendarTest, EasterSunday) {
