@@ -59,19 +59,9 @@ def timed(case, binary, switches):
 
 def main():
     args = list(sys.argv[1:])
-    dates, runs, sets = 100000, 9, []
-    while "--dates" in args:
-        i = args.index("--dates")
-        dates = int(args[i + 1])
-        del args[i:i + 2]
-    while "--runs" in args:
-        i = args.index("--runs")
-        runs = int(args[i + 1])
-        del args[i:i + 2]
-    while "--switches" in args:
-        i = args.index("--switches")
-        sets.append(args[i + 1])
-        del args[i:i + 2]
+    dates = versus_remind.take_option(args, "--dates", 100000, int)
+    runs = versus_remind.take_option(args, "--runs", 9, int)
+    sets = versus_remind.take_options(args, "--switches")
     if len(args) != 2:
         raise SystemExit(__doc__)
     old, new = (os.path.abspath(a) for a in args)

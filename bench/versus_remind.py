@@ -148,18 +148,27 @@ def medians_in_turn(runs, first, second):
     return tuple((statistics.median(r[0] for r in rs), max(r[1] for r in rs)) for rs in results)
 
 
+def take_options(args, name):
+    """Takes every `name VALUE` out of the argument list; gives the values
+    in their order."""
+    values = []
+    while name in args:
+        i = args.index(name)
+        values.append(args[i + 1])
+        del args[i:i + 2]
+    return values
+
+
+def take_option(args, name, default, convert):
+    """The last value of `name` (converted), or the default without one."""
+    values = take_options(args, name)
+    return convert(values[-1]) if values else default
+
+
 def main():
     args = list(sys.argv[1:])
-    runs = 5
-    sizes = SIZES
-    if "--runs" in args:
-        i = args.index("--runs")
-        runs = int(args[i + 1])
-        del args[i:i + 2]
-    if "--sizes" in args:
-        i = args.index("--sizes")
-        sizes = [int(s) for s in args[i + 1].split(",")]
-        del args[i:i + 2]
+    runs = take_option(args, "--runs", 5, int)
+    sizes = take_option(args, "--sizes", SIZES, lambda text: [int(s) for s in text.split(",")])
     binary = os.path.abspath(args[0] if args else os.path.join(HERE, "..", "build-perf",
                                                                "jubilot"))
     if shutil.which("remind") is None:

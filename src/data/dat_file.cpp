@@ -113,15 +113,15 @@ struct DatReader {
   // sorted once when the server or address ends (sortAsInserted), which
   // gives the list that inserting each with the mode would have built.
   InsertMode mode = InsertMode::AtEnd;
-  Text rest;
+  Text rest{};
   // The record at hand: its kind, and whether its kind word was empty (a
   // record nevertheless when its line has a ":").
   Kind kind = Kind::None;
   bool noKindWord = true;
-  PlainFields plain;
+  PlainFields plain{};
   ServerRecord* server = nullptr;
   AddressRecord* address = nullptr;
-  RepeatedText occasions;  // most dates repeat the occasion of the one before
+  RepeatedText occasions{};  // most dates repeat the occasion of the one before
 };
 
 [[noreturn]] void fail(DatReader& r, int exitCode, std::string_view tail) {
@@ -185,13 +185,13 @@ PlainFields splitPlainRecord(Kind kind, std::string_view after) {
       if (after.find('#') != std::string_view::npos) {
         return fields;
       }
-      fields.first = textPart(trimmedView(after));
+      fields.first = Text::keptPart(trimmedView(after));
       break;
     case Kind::Address: {
       const std::size_t comma = after.find(',');
-      fields.first = textPart(trimmedView(after.substr(0, comma)));
+      fields.first = Text::keptPart(trimmedView(after.substr(0, comma)));
       if (comma != std::string_view::npos) {
-        fields.second = textPart(trimmedView(after.substr(comma + 1)));
+        fields.second = Text::keptPart(trimmedView(after.substr(comma + 1)));
       }
       if (fields.first.empty()) {
         return fields;
@@ -203,18 +203,18 @@ PlainFields splitPlainRecord(Kind kind, std::string_view after) {
       if (firstComma == std::string_view::npos) {
         return fields;
       }
-      fields.first = textPart(trimmedView(after.substr(0, firstComma)));
+      fields.first = Text::keptPart(trimmedView(after.substr(0, firstComma)));
       const std::string_view dateAndLead = after.substr(firstComma + 1);
       const std::size_t secondComma = dateAndLead.find(',');
       if (fields.first.empty() || secondComma == std::string_view::npos) {
         return fields;
       }
-      fields.second = textPart(trimmedView(dateAndLead.substr(0, secondComma)));
+      fields.second = Text::keptPart(trimmedView(dateAndLead.substr(0, secondComma)));
       const std::string_view lead = dateAndLead.substr(secondComma + 1);
       if (lead.empty() || lead.find('#') != std::string_view::npos) {
         return fields;
       }
-      fields.third = textPart(trimmedView(lead));
+      fields.third = Text::keptPart(trimmedView(lead));
       break;
     }
     default: return fields;
@@ -478,8 +478,7 @@ void readServerLevel(DatReader& r) {
 
 // No server open yet: macros and servers only.
 void readRecords(LineSource& source, std::string_view path) {
-  DatReader r{source,  std::string(path), insertModeFromSettings(), Text(), Kind::None, true,
-              PlainFields(), nullptr, nullptr, RepeatedText()};
+  DatReader r{.source = source, .path = std::string(path), .mode = insertModeFromSettings()};
   readRecordHead(r);
   while (!finished(r)) {
     switch (r.kind) {

@@ -311,6 +311,102 @@ TEST_F(DatFile, InsertionModeFollowsSortSettings) {
   }
 }
 
+// One address of a server with its dates, as text, in list order.
+std::vector<std::string> addressRows(const AddressList& addresses) {
+  std::vector<std::string> rows;
+  for (const AddressRecord& address : addresses) {
+    std::string row = address.address.str() + "," + address.alias.str() + ":";
+    for (const DateEntry& entry : address.dates) {
+      row += " " + entry.occasion.str() + "/" + show(entry.date) + "/" +
+             std::to_string(entry.leadDays) + (entry.macroText ? entry.macroText->str() : "");
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Reading sorted gives for every server the addresses, and for every
+// address the dates, that inserting each record of the file one by one
+// with the sorted mode gives: random files with many records equal under
+// the order (the same name in other cases, the same date with another
+// lead time or macro), macros between the records, both directions and
+// both address keys.
+TEST_F(DatFile, SortedReadingGivesTheListsOfTheSortedInsertions) {
+  const std::vector<std::string> names = {"Hans Meier@B", "hans meier@B", "HANS MEIER@B",
+                                          "Anna Meier@B", "Meier@B",      "anna@B",
+                                          "Zoe Abel@B",   "zoe abel@B"};
+  const std::vector<std::string> dates = {"D:GEB,1.1.1990,3", "D:geb,1.1.1990,5",
+                                          "D:GEB,24.12.,3",   "D:TAG,&OSTERN,3",
+                                          "D:TAG,&ostern+1,3", "D:GEB,1.1.1990,3"};
+  std::mt19937 random(2412);
+  for (int file = 0; file < 40; ++file) {
+    std::vector<Text> lines;
+    if (file % 4 == 3) {
+      lines.push_back("M:$X=unused");  // every line then goes the general way
+    }
+    for (int server = 0; server < 3; ++server) {
+      lines.push_back(Text("S:BOX" + std::to_string(2 - server)));
+      const int addressCount = static_cast<int>(random() % 30);
+      for (int a = 0; a < addressCount; ++a) {
+        std::string address = "A:" + names[random() % names.size()];
+        if (random() % 3 == 0) {
+          address += random() % 2 == 0 ? ",Alias" : ",alias";
+        }
+        lines.push_back(Text(address));
+        const int dateCount = static_cast<int>(random() % 4);
+        for (int d = 0; d < dateCount; ++d) {
+          lines.push_back(Text(dates[random() % dates.size()]));
+        }
+      }
+    }
+    // The lists as the one-by-one insertions build them from the records
+    // in file order.
+    settings.sort = false;
+    freeAllTables();
+    read(lines);
+    for (const bool inverse : {false, true}) {
+      for (const bool lastName : {false, true}) {
+        SCOPED_TRACE("file " + std::to_string(file) + (inverse ? ", inverse" : "") +
+                     (lastName ? ", last name first" : ""));
+        settings.sortInverse = inverse;
+        settings.sortLastName = lastName;
+        const InsertMode mode = inverse ? InsertMode::Descending : InsertMode::Ascending;
+        std::vector<std::pair<std::string, std::vector<std::string>>> expected;
+        for (const ServerRecord& server : servers) {
+          AddressList inserted;
+          for (const AddressRecord& address : server.addresses) {
+            AddressRecord& copy =
+                insertAddress(inserted, newAddress(address.address, address.alias), mode);
+            for (const DateEntry& entry : address.dates) {
+              DateEntry date = newDateEntry(entry.occasion, entry.date, entry.nextDate,
+                                            entry.leadDays, entry.daysSince);
+              date.macroText = entry.macroText;
+              insertDateEntry(copy.dates, std::move(date), mode);
+            }
+          }
+          expected.emplace_back(server.name.str(), addressRows(inserted));
+        }
+        // The same file read sorted, into tables of its own.
+        ServerTable inFileOrder = std::move(servers);
+        freeMacros();
+        settings.sort = true;
+        read(lines);
+        for (const auto& [name, rows] : expected) {
+          const ServerRecord* found = nullptr;
+          for (const ServerRecord& server : servers) {
+            found = server.name.view() == name ? &server : found;
+          }
+          ASSERT_NE(found, nullptr) << name;
+          EXPECT_EQ(addressRows(found->addresses), rows) << name;
+        }
+        freeServers();
+        servers = std::move(inFileOrder);
+        settings.sort = false;
+      }
+    }
+  }
+}
+
 TEST_F(DatFile, TextMacrosApplyFromTheNextLineOn) {
   read({
       "M:$BOX=Meine Box",

@@ -169,8 +169,9 @@ class OrderedList {
   // The blocks of a list and its counts, kept on the heap only while the
   // list has blocks: a list of at most one record (most date lists) is then
   // no larger than two pointers. Reads as the vector of blocks, empty
-  // without one; `start` makes it with the first block, every other change
-  // needs blocks. A list without blocks has no keys: they count as pending.
+  // without the heap (the heap is never left with no block); `start` makes
+  // it with the first block, every other change needs blocks. A list
+  // without blocks has no keys and no pairs.
   class BlockTable {
    public:
     struct Heap {
@@ -186,7 +187,7 @@ class OrderedList {
     using iterator = typename std::vector<Block>::iterator;
     using const_iterator = typename std::vector<Block>::const_iterator;
 
-    bool empty() const { return heap_ == nullptr || heap_->list.empty(); }
+    bool empty() const { return heap_ == nullptr; }
     std::size_t size() const { return heap_ == nullptr ? 0 : heap_->list.size(); }
     iterator begin() { return list().begin(); }
     iterator end() { return list().end(); }
@@ -208,7 +209,6 @@ class OrderedList {
     }
     void clear() { heap_.reset(); }
 
-    bool present() const { return heap_ != nullptr; }
     Heap& state() { return *heap_; }
     const Heap& state() const { return *heap_; }
     // Takes blocks made whole elsewhere (the first one of a list).
@@ -216,15 +216,6 @@ class OrderedList {
 
     std::uint32_t rises() const { return heap_ == nullptr ? 0 : heap_->rises; }
     std::uint32_t falls() const { return heap_ == nullptr ? 0 : heap_->falls; }
-    // The counts can only change while there are blocks.
-    std::uint32_t& risesToCount() { return heap_->rises; }
-    std::uint32_t& fallsToCount() { return heap_->falls; }
-    void resetCounts() {
-      if (heap_ != nullptr) {
-        heap_->rises = 0;
-        heap_->falls = 0;
-      }
-    }
 
    private:
     std::vector<Block>& list() { return heap_ == nullptr ? none() : heap_->list; }
@@ -249,14 +240,11 @@ class OrderedList {
   OrderedList() = default;
   // A list that was moved from is empty.
   OrderedList(OrderedList&& other) noexcept
-      : blocks_(std::move(other.blocks_)), single_(std::exchange(other.single_, nullptr)) {
-    other.blocks_.clear();
-  }
+      : blocks_(std::move(other.blocks_)), single_(std::exchange(other.single_, nullptr)) {}
   OrderedList& operator=(OrderedList&& other) noexcept {
     if (this != &other) {
       clear();
       blocks_ = std::move(other.blocks_);
-      other.blocks_.clear();
       single_ = std::exchange(other.single_, nullptr);
     }
     return *this;
@@ -267,7 +255,7 @@ class OrderedList {
 
   bool empty() const { return size() == 0; }
   std::size_t size() const {
-    return blocks_.present() ? blocks_.state().size : (single_ != nullptr ? 1 : 0);
+    return !blocks_.empty() ? blocks_.state().size : (single_ != nullptr ? 1 : 0);
   }
 
   iterator begin() { return iterator(this, 0, 0); }
@@ -440,7 +428,7 @@ class OrderedList {
 
   // Without blocks the list holds at most one record, in `single_`, which
   // counts as one block of one cell.
-  std::size_t blockCount() const { return blocks_.present() ? blocks_.size() : size(); }
+  std::size_t blockCount() const { return blocks_.empty() ? size() : blocks_.size(); }
   std::size_t blockSize(std::size_t b) const { return blocks_.empty() ? 1 : blocks_[b].size(); }
   Record* cellAt(std::size_t b, std::size_t i) const {
     return blocks_.empty() ? single_ : blocks_[b].cells[i];
@@ -462,7 +450,7 @@ class OrderedList {
   // Puts the one record without a block into a block of its own, its key
   // pending.
   void makeBlocks() {
-    if (blocks_.present()) {
+    if (!blocks_.empty()) {
       return;
     }
     auto heap = std::make_unique<typename BlockTable::Heap>();
@@ -503,10 +491,10 @@ class OrderedList {
   // Adds (sign +1) or removes (sign -1) one pair of the given relation.
   void countPair(int pairRelation, int sign) {
     if (pairRelation > 0) {
-      std::uint32_t& rises = blocks_.risesToCount();
+      std::uint32_t& rises = blocks_.state().rises;
       rises = sign > 0 ? rises + 1 : rises - 1;
     } else if (pairRelation < 0) {
-      std::uint32_t& falls = blocks_.fallsToCount();
+      std::uint32_t& falls = blocks_.state().falls;
       falls = sign > 0 ? falls + 1 : falls - 1;
     }
   }
@@ -520,7 +508,7 @@ class OrderedList {
   // ends without their keys. The new keys are all made before any is put
   // in, so that running out of memory leaves the list as it was.
   void refreshKeys() {
-    if (!blocks_.present()) {
+    if (blocks_.empty()) {
       return;  // at most one record: no keys, no pairs
     }
     const std::int16_t variant = currentVariant();
@@ -536,7 +524,8 @@ class OrderedList {
         keys.push_back(Order::key(*record));
       }
     }
-    blocks_.resetCounts();
+    blocks_.state().rises = 0;
+    blocks_.state().falls = 0;
     const Key* previous = nullptr;
     for (std::size_t b = 0; b < blocks_.size(); ++b) {
       blocks_[b].keys = std::move(fresh[b]);
@@ -718,7 +707,7 @@ class OrderedList {
   // the caller gives back to the pool.
   Record* removeAt(std::size_t b, std::size_t i) {
     refreshKeys();
-    if (!blocks_.present()) {
+    if (blocks_.empty()) {
       return std::exchange(single_, nullptr);
     }
     const Key* before = keyBefore(b, i);

@@ -160,6 +160,8 @@ TEST_F(OrderedListTest, RandomSequencesMatchTheWalk) {
       {"all modes with removals", {F, E, A, D}, 8, 20, 900},
       {"descending with removals", {D}, 30, 25, 1500},
       {"descending with removals and end", {D, D, D, E}, 40, 30, 1200},
+      // Short lists that lose their blocks and get new ones again and again.
+      {"short lists emptied and filled again", {F, E, A, D}, 6, 55, 900},
   };
   std::mt19937 random(20240611);
   for (const Mix& mix : mixes) {

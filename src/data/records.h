@@ -5,9 +5,9 @@
 // signature block its lines. Lists that are only ever filled at the front or
 // the end are std::list (the log, the largest of them, a std::deque); lists
 // that can be kept sorted are OrderedList (data/insertion.h) with the order
-// given here. Iteration always gives list order. The texts of the large tables (addresses, date entries, log
-// entries) are StoredText: one pointer each, their bytes shared among copies
-// (support/stored_text.h). `ListingEntry` is the one record that owns no
+// given here. Iteration always gives list order. The texts of the large
+// tables (addresses, date entries, log entries) are StoredText: one pointer
+// each, their bytes shared among copies (support/stored_text.h). `ListingEntry` is the one record that owns no
 // texts: it points at texts that must outlive it.
 //
 // The constructors (`newServer` ...) only fill the named fields; everything

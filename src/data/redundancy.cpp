@@ -145,12 +145,10 @@ void dropRepeatedDates(AddressRecord& address) {
   if (address.dates.size() < 2) {
     return;  // the first entry stays and is compared with none
   }
-  // The macro text, empty for a plain date (a macro text is never empty).
-  using Identity = std::tuple<DateValue, std::uint16_t, Text, Text>;
+  using Identity = std::tuple<DateValue, std::uint16_t, Text, OptionalStoredText>;
   std::set<Identity> kept;
   for (auto it = address.dates.begin(); it != address.dates.end();) {
-    const Text macro = it->macroText ? it->macroText->text() : Text();
-    if (!kept.emplace(it->date, it->leadDays, upperFolded(it->occasion), macro).second) {
+    if (!kept.emplace(it->date, it->leadDays, upperFolded(it->occasion), it->macroText).second) {
       showMark("!");
       it = address.dates.erase(it);
     } else {

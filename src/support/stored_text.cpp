@@ -62,7 +62,7 @@ const char* StoredText::store(std::string_view s) {
   if (s.empty()) {
     return nullptr;
   }
-  const std::size_t n = std::min(s.size(), Text::MAX_LENGTH);
+  const std::size_t n = Text::keptPart(s).size();
   TextStore& store = textStore();
   char* cell = store.take(n + 2);
   cell[0] = static_cast<char>(static_cast<std::uint8_t>(n));

@@ -29,6 +29,8 @@ class Text {
   static constexpr std::size_t MAX_LENGTH = 255;
   static constexpr std::size_t INLINE_LENGTH = 30;
   static constexpr std::size_t npos = std::string::npos;
+  // The part of the bytes that a Text of them keeps: the first 255.
+  static std::string_view keptPart(std::string_view s) { return s.substr(0, MAX_LENGTH); }
 
   Text() { small_[0] = '\0'; }
   Text(const char* s) : Text(std::string_view(s)) {}  // NOLINT: implicit on purpose
@@ -42,7 +44,7 @@ class Text {
       return;
     }
     small_[0] = '\0';
-    assign(s.data(), s.size() < MAX_LENGTH ? s.size() : MAX_LENGTH);
+    assign(s.data(), keptPart(s).size());
   }
   Text(const std::string& s) : Text(std::string_view(s)) {}  // NOLINT
   Text(std::size_t count, char c);
@@ -73,7 +75,7 @@ class Text {
   // Assigning bytes keeps a heap block that fits them, so that a text that
   // is given one line after another (the last line read) allocates once.
   Text& operator=(std::string_view s) {
-    assign(s.data(), s.size() < MAX_LENGTH ? s.size() : MAX_LENGTH);
+    assign(s.data(), keptPart(s).size());
     return *this;
   }
   Text& operator=(const char* s) { return *this = std::string_view(s); }
@@ -192,11 +194,6 @@ class Text {
   alignas(char*) char small_[INLINE_LENGTH + 1];
   std::uint8_t size_ = 0;
 };
-
-// The part of the bytes that a Text of them keeps: the first 255.
-inline std::string_view textPart(std::string_view s) {
-  return s.substr(0, Text::MAX_LENGTH);
-}
 
 // Paths of this machine (up to 4095 bytes) and the messages that name them
 // are no texts of the program's files: they are kept whole as std::string.
