@@ -24,7 +24,7 @@ std::string_view takeLine(LineSource& source, Trim trim) {
   const std::string_view line =
       trim(cutLine(source.streamed ? source.stream.nextLine() : source.lines[source.next++].view()));
   ++runState.lineNumber;
-  runState.lastLineText = line;
+  runState.lastLineText.refer(line);
   return line;
 }
 
@@ -54,7 +54,12 @@ LineSource openRequiredLines(std::string_view path) {
   return source;
 }
 
+void LastLineKeeper::keepLastLine() noexcept {
+  runState.lastLineText.keep();
+}
+
 void closeLines(LineSource& source) {
+  runState.lastLineText.keep();
   source.lines.clear();
   source.stream.close();
   source.streamed = false;

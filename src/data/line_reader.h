@@ -12,8 +12,9 @@
 //
 // Every physical line taken by readDataLine or readTemplateLine adds 1 to
 // runState.lineNumber and is kept, trimmed as that reader trims it, in
-// runState.lastLineText; comment and blank lines count too. Each file reader
-// sets runState.lineNumber to 0 before its first line.
+// runState.lastLineText (referred to while the source holds it, copied when
+// the source is closed, moved or goes); comment and blank lines count too.
+// Each file reader sets runState.lineNumber to 0 before its first line.
 //
 // lineError and withLineMemoryGuard end the run (platform::RunStopped) with
 // the exit code the caller gives, 6 for the memory guard. openRequiredLines
@@ -31,12 +32,27 @@
 
 namespace jubilot {
 
+// Keeps runState.lastLineText (which refers to a line of the source that
+// took it last) when its source is moved or goes.
+struct LastLineKeeper {
+  LastLineKeeper() = default;
+  LastLineKeeper(LastLineKeeper&&) noexcept { keepLastLine(); }
+  LastLineKeeper& operator=(LastLineKeeper&&) noexcept {
+    keepLastLine();
+    return *this;
+  }
+  ~LastLineKeeper() { keepLastLine(); }
+  static void keepLastLine() noexcept;
+};
+
 struct LineSource {
   std::vector<Text> lines;
   std::size_t next = 0;  // index of the next line to take from `lines`
   // Used instead of `lines` when `streamed` is set.
   platform::TextFileStream stream = {};
   bool streamed = false;
+  // Last, so that it is given up before the lines are.
+  LastLineKeeper keeper = {};
 };
 
 // True when every line has been taken.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,40 @@ TEST_F(LineReader, LongLinesKeepTheirFirst255Bytes) {
   EXPECT_EQ(readDataLine(file), "naechste");
   EXPECT_EQ(runState.lineNumber, 2);
   EXPECT_TRUE(atEnd(file));
+}
+
+// The last line read only refers to the source's bytes while the source
+// holds them: closing, moving or dropping the source must leave a copy.
+// (The sanitizer build catches a line read from freed bytes.)
+TEST_F(LineReader, TheLastLineReadOutlivesItsSource) {
+  ScopedTempDir dir;
+  const std::string longLine = "  " + std::string(60, 'x') + ", lang genug";
+  dir.write("ZEILEN.TXT", "erste\r\n" + longLine + "\r\n");
+  const std::string expected = longLine.substr(2);
+  enum class End { Closed, Moved, Dropped };
+  for (const bool streamed : {false, true}) {
+    for (const End end : {End::Closed, End::Moved, End::Dropped}) {
+      SCOPED_TRACE(std::to_string(streamed) + " " + std::to_string(static_cast<int>(end)));
+      runState.lastLineText = "vorher";
+      {
+        auto file = std::make_unique<LineSource>();
+        const std::string path = dir.file("ZEILEN.TXT");
+        ASSERT_EQ(streamed ? openLineStream(path, *file) : openLines(path, *file),
+                  platform::ReadStatus::Ok);
+        readDataLine(*file);
+        EXPECT_EQ(readDataLine(*file).str(), expected);
+        EXPECT_EQ(runState.lastLineText.str(), expected);
+        if (end == End::Closed) {
+          closeLines(*file);
+        } else if (end == End::Moved) {
+          LineSource moved = std::move(*file);
+          file.reset();
+          EXPECT_EQ(runState.lastLineText.str(), expected);
+        }
+      }
+      EXPECT_EQ(runState.lastLineText.str(), expected);
+    }
+  }
 }
 
 TEST_F(LineReader, MissingFiles) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "calendar/date_value.h"
+#include "support/last_line.h"
 #include "support/text.h"
 
 namespace jubilot {
@@ -63,7 +64,7 @@ struct RunState {
   std::uint32_t lastMessageSerial = 0;  // the serial of the last mail written, 0 before
   bool logEndChecked = false;           // the end of the log was looked at before the first append
   std::uint32_t lineNumber = 0;  // wider than a DOS word, so long files keep true line numbers
-  Text lastLineText;
+  LastLine lastLineText;  // see support/last_line.h; sources keep it before they go
 };
 
 extern Settings settings;

@@ -6,14 +6,6 @@
 namespace jubilot {
 namespace {
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-}  // namespace
-
-namespace {
-
 // The upper-case form of every code page 437 byte: a-z and the umlauts
 // \x84 \x94 \x81 (ä ö ü); every other byte stays.
 constexpr std::array<char, 256> UPPER = [] {
@@ -77,32 +69,10 @@ Text upperFolded(std::string_view text) {
   return Text(std::string_view(folded, std::min(n, Text::MAX_LENGTH)));
 }
 
-std::string_view rightTrimmedView(std::string_view text) {
-  while (!text.empty() && isBlank(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-std::string_view trimmedView(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) {
-    text.remove_prefix(1);
-  }
-  return rightTrimmedView(text);
-}
-
 void trimBlanks(Text& text) {
-  std::size_t end = text.size();
-  while (end > 0 && isBlank(text[end - 1])) {
-    --end;
-  }
-  std::size_t begin = 0;
-  while (begin < end && isBlank(text[begin])) {
-    ++begin;
-  }
-  if (end < text.size()) {
-    text.resize(end);
-  }
+  const std::string_view kept = trimmedView(text.view());
+  const auto begin = static_cast<std::size_t>(kept.data() - text.view().data());
+  text.resize(begin + kept.size());
   if (begin > 0) {
     text.erase(0, begin);
   }

@@ -29,9 +29,29 @@ inline bool isDigit(char c) {
 // the trailing ones.
 void trimBlanks(Text& text);
 void trimRightBlanks(Text& text);
-// The same on a view, for callers that do not need a copy.
-std::string_view trimmedView(std::string_view text);
-std::string_view rightTrimmedView(std::string_view text);
+// The same on a view, for callers that do not need a copy; inline, as the
+// readers trim every field of every line.
+namespace detail {
+inline bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+}  // namespace detail
+inline std::string_view rightTrimmedView(std::string_view text) {
+  const char* const begin = text.data();
+  const char* end = begin + text.size();
+  while (end != begin && detail::isBlank(end[-1])) {
+    --end;
+  }
+  return std::string_view(begin, static_cast<std::size_t>(end - begin));
+}
+inline std::string_view trimmedView(std::string_view text) {
+  const char* begin = text.data();
+  const char* const end = begin + text.size();
+  while (begin != end && detail::isBlank(*begin)) {
+    ++begin;
+  }
+  return rightTrimmedView(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+}
 
 // The value in `base` (2..16) with upper-case digits, filled with "0" on the
 // left to at least `minDigits` digits; significant digits are never dropped.

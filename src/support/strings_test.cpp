@@ -48,8 +48,18 @@ TEST(Trim, RemovesSpacesAndTabsAtTheEnds) {
       {"\t a b \t", "a b", "\t a b"},
       {"x", "x", "x"},
       {"", "", ""},
+      // Long runs of spaces, as padded columns leave them.
+      {"        x        ", "x", "        x"},
+      {"         x         ", "x", "         x"},
+      {"       x       ", "x", "       x"},
+      {"a                ", "a", "a"},
+      {"    \t   \t        a \t                 ", "a", "    \t   \t        a"},
+      {"a        b", "a        b", "a        b"},
+      {"                        ", "", ""},
   };
   for (const Case& c : cases) {
+    EXPECT_EQ(trimmedView(c.in), c.both) << c.in;
+    EXPECT_EQ(rightTrimmedView(c.in), c.right) << c.in;
     Text both(c.in);
     trimBlanks(both);
     EXPECT_EQ(both.str(), c.both);
