@@ -203,27 +203,10 @@ bool isFullDate(std::string_view text) {
 
 }  // namespace
 
-DateValue parseDate(std::string_view text, DateValue today) {
-  static constexpr std::array<unsigned, 3> MAX_DIGITS = {2, 2, 4};
-  std::array<unsigned, 3> fields = {0, 0, 0};
-  if (isFullDate(text)) {
-    fields = {digitsValue(text, 0, 2), digitsValue(text, 3, 2), digitsValue(text, 6, 4)};
-  } else {
-    std::size_t pos = 0;
-    for (std::size_t field = 0; field < fields.size(); ++field) {
-      while (pos < text.size() && !isDigit(text[pos])) {
-        ++pos;
-      }
-      for (unsigned digits = 0;
-           digits < MAX_DIGITS[field] && pos < text.size() && isDigit(text[pos]); ++digits) {
-        fields[field] = fields[field] * 10 + static_cast<unsigned>(text[pos] - '0');
-        ++pos;
-      }
-    }
-  }
-  unsigned day = fields[0];
-  const unsigned month = fields[1];
-  unsigned year = fields[2];
+namespace {
+
+// The date of the three fields as read, the missing ones 0.
+DateValue dateOfFields(unsigned day, unsigned month, unsigned year, DateValue today) {
   if (year == 0) {
     if (day > 0) {
       year = NO_YEAR;  // day and month without year, or a lone day
@@ -233,6 +216,45 @@ DateValue parseDate(std::string_view text, DateValue today) {
     }
   }
   return makeDate(year, month, day);
+}
+
+bool isDateSeparator(char c) {
+  return c == '.' || c == '-' || c == '/';
+}
+
+}  // namespace
+
+DateValue parseDate(std::string_view text, DateValue today) {
+  static constexpr std::array<unsigned, 3> MAX_DIGITS = {2, 2, 4};
+  if (isFullDate(text)) {
+    return dateOfFields(digitsValue(text, 0, 2), digitsValue(text, 3, 2), digitsValue(text, 6, 4),
+                        today);
+  }
+  std::array<unsigned, 3> fields = {0, 0, 0};
+  std::size_t pos = 0;
+  for (std::size_t field = 0; field < fields.size(); ++field) {
+    while (pos < text.size() && !isDigit(text[pos])) {
+      ++pos;
+    }
+    for (unsigned digits = 0;
+         digits < MAX_DIGITS[field] && pos < text.size() && isDigit(text[pos]); ++digits) {
+      fields[field] = fields[field] * 10 + static_cast<unsigned>(text[pos] - '0');
+      ++pos;
+    }
+  }
+  return dateOfFields(fields[0], fields[1], fields[2], today);
+}
+
+std::optional<DateValue> readDateText(std::string_view text, DateValue today) {
+  // The usual form is a date text by its look: checked in one go.
+  if (isFullDate(text) && isDateSeparator(text[2]) && isDateSeparator(text[5])) {
+    return dateOfFields(digitsValue(text, 0, 2), digitsValue(text, 3, 2), digitsValue(text, 6, 4),
+                        today);
+  }
+  if (!isDateText(text)) {
+    return std::nullopt;
+  }
+  return parseDate(text, today);
 }
 
 DateValue easterSunday(unsigned year) {

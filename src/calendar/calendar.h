@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "calendar/date_value.h"
@@ -90,6 +91,8 @@ bool isDateText(std::string_view text);
 // any digit gives the day of `today` with month 0 and NO_YEAR. Years 1..99
 // mean 1901..1999. The result is not validated: test it with isInvalidDate.
 DateValue parseDate(std::string_view text, DateValue today);
+// parseDate of a date text (isDateText); nothing for any other text.
+std::optional<DateValue> readDateText(std::string_view text, DateValue today);
 
 // Easter Sunday of a year 1700..2199; for other years a value with month 0
 // and day 0, which isInvalidDate rejects.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -383,7 +384,7 @@ TEST(CalendarTest, ParseDate) {
 // A date of ten characters in the usual form is read as the same text
 // behind a leading blank, which goes the general way: fields of digits
 // and zeros, with every kind of separator, and texts just off the form.
-TEST(CalendarTest, ParseDateOfTheUsualFormAsTheGeneralReading) {
+TEST(CalendarTest, ParseDateAndReadDateTextOfTheUsualFormAsTheGeneralReading) {
   std::mt19937 random(1012);
   const std::string digits = "0123456789";
   const std::string separators = ".-/ x";
@@ -398,6 +399,20 @@ TEST(CalendarTest, ParseDateOfTheUsualFormAsTheGeneralReading) {
       text[random() % 10] = digits[random() % 10];  // now and then a digit where a separator was
     }
     EXPECT_EQ(parseDate(text, TODAY), parseDate(" " + text, TODAY)) << text;
+    // Reading a date text is the check and the reading in one.
+    const std::optional<DateValue> read = readDateText(text, TODAY);
+    EXPECT_EQ(read.has_value(), isDateText(text)) << text;
+    if (read) {
+      EXPECT_EQ(*read, parseDate(text, TODAY)) << text;
+    }
+  }
+  for (const char* text : {"", "1.3.", "12.03.1960", "1-3-60", "241295", "12.03.1960x", "12.O3.1960",
+                           "12..3.1960", "/", "12.03.19600"}) {
+    const std::optional<DateValue> read = readDateText(text, TODAY);
+    EXPECT_EQ(read.has_value(), isDateText(text)) << text;
+    if (read) {
+      EXPECT_EQ(*read, parseDate(text, TODAY)) << text;
+    }
   }
 }
 

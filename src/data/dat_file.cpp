@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -374,10 +375,11 @@ void readDate(DatReader& r) {
       warn(r, PAST_TAIL);
     }
   } else {
-    if (!isDateText(dateText)) {
+    const std::optional<DateValue> plainDate = readDateText(dateText, today);
+    if (!plainDate) {
       fail(r, 10, INVALID_DATE_TAIL);
     }
-    date = parseDate(dateText, today);
+    date = *plainDate;
     if (date > today) {
       warn(r, FUTURE_TAIL);
     }

@@ -272,7 +272,8 @@ class OrderedList {
   const Record& back() const { return *lastCell(); }
 
   // Puts the record where `mode` says and returns the stored record.
-  Record& insert(Record record, InsertMode mode) {
+  Record& insert(const Record& record, InsertMode mode) { return insert(Record(record), mode); }
+  Record& insert(Record&& record, InsertMode mode) {
     NewCell cell(recordPool<Record>().create(std::move(record)));
     const bool atEnds = mode == InsertMode::AtFront || mode == InsertMode::AtEnd;
     if (empty()) {
@@ -283,8 +284,10 @@ class OrderedList {
     makeBlocks();
     if (atEnds && blocks_.state().keysPending) {
       // A list filled at its ends only needs no keys yet.
-      const Position at = mode == InsertMode::AtFront ? Position{0, 0} : endPosition();
-      return insertAt(at, cell, nullptr);
+      if (mode == InsertMode::AtEnd) {
+        return append(cell);
+      }
+      return insertAt(Position{0, 0}, cell, nullptr);
     }
     refreshKeys();
     Key key = Order::key(*cell.get());
@@ -655,6 +658,24 @@ class OrderedList {
     countPair(separated, -1);
     countPair(withBefore, +1);
     countPair(withAfter, +1);
+    return *cell.release();
+  }
+
+  // Puts the new record behind the last one, keys pending: what a reader
+  // in file order does for every record, so it skips the general path.
+  // When memory runs out the list stays as it was.
+  Record& append(NewCell& cell) {
+    if (blocks_.back().size() >= MAX_BLOCK) {
+      Block block;
+      block.cells.reserve(4);
+      block.cells.push_back(cell.get());
+      blocks_.push_back(std::move(block));
+    } else {
+      std::vector<Record*>& cells = blocks_.back().cells;
+      makeRoomFor(cells);
+      cells.push_back(cell.get());
+    }
+    ++blocks_.state().size;
     return *cell.release();
   }
 

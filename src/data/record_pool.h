@@ -57,12 +57,19 @@ class RecordPool {
   // A cell for one T, not constructed; and giving one back, its T already
   // destroyed.
   void* take() {
-    if (free_ == nullptr) {
-      grow();
-    }
-    // The record takes the place of the link, which is read first.
     Cell* cell = free_;
-    free_ = cell->next;
+    if (cell != nullptr) {
+      // A cell given back: the record takes the place of the link, which
+      // is read first.
+      free_ = cell->next;
+    } else {
+      if (fresh_ == freshEnd_) {
+        grow();
+      }
+      // Cells never used yet are cut from the newest chunk in order, so
+      // that records created one after another lie one after another.
+      cell = fresh_++;
+    }
     ++live_;
     return cell->bytes;
   }
@@ -74,6 +81,8 @@ class RecordPool {
     if (--live_ == 0) {
       chunks_.clear();
       free_ = nullptr;
+      fresh_ = nullptr;
+      freshEnd_ = nullptr;
       nextChunkCells_ = FIRST_CHUNK_CELLS;
     }
   }
@@ -88,23 +97,22 @@ class RecordPool {
     alignas(T) unsigned char bytes[sizeof(T)];
   };
 
+  // A new chunk, whose cells become the fresh ones. Only called when every
+  // cell of the chunks before is taken or on the free list.
   void grow() {
     const std::size_t cells = nextChunkCells_;
     chunks_.reserve(chunks_.size() + 1);
     std::unique_ptr<Cell[]> chunk(new Cell[cells]);
-    // The cells go on the free list in order, so that records created one
-    // after another lie one after another.
-    for (std::size_t i = 0; i + 1 < cells; ++i) {
-      chunk[i].next = &chunk[i + 1];
-    }
-    chunk[cells - 1].next = free_;
-    free_ = &chunk[0];
+    fresh_ = chunk.get();
+    freshEnd_ = fresh_ + cells;
     chunks_.push_back(std::move(chunk));
     nextChunkCells_ = std::min(cells * 2, LARGEST_CHUNK_CELLS);
   }
 
   std::vector<std::unique_ptr<Cell[]>> chunks_;
-  Cell* free_ = nullptr;
+  Cell* free_ = nullptr;      // cells given back, newest first
+  Cell* fresh_ = nullptr;     // the cells of the newest chunk not used yet
+  Cell* freshEnd_ = nullptr;
   std::size_t live_ = 0;
   std::size_t nextChunkCells_ = FIRST_CHUNK_CELLS;
 };

@@ -35,11 +35,11 @@ ServerRecord& insertServer(ServerTable& table, ServerRecord record, InsertMode m
   return table.insert(std::move(record), mode);
 }
 
-AddressRecord& insertAddress(AddressList& list, AddressRecord record, InsertMode mode) {
+AddressRecord& insertAddress(AddressList& list, AddressRecord&& record, InsertMode mode) {
   return list.insert(std::move(record), mode);
 }
 
-DateEntry& insertDateEntry(DateEntryList& list, DateEntry record, InsertMode mode) {
+DateEntry& insertDateEntry(DateEntryList& list, DateEntry&& record, InsertMode mode) {
   return list.insert(std::move(record), mode);
 }
 
@@ -47,7 +47,7 @@ Macro& insertMacro(MacroTable& table, Macro record, InsertMode mode) {
   return insertAtEnds(table, std::move(record), mode);
 }
 
-LogEntry& insertLogEntry(LogTable& table, LogEntry record, InsertMode mode) {
+LogEntry& insertLogEntry(LogTable& table, LogEntry&& record, InsertMode mode) {
   ++logEntriesVersion;
   return insertAtEnds(table, std::move(record), mode);
 }

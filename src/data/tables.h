@@ -46,11 +46,11 @@ extern TextList mailLines;
 extern SignatureTable signatureBlocks;
 
 ServerRecord& insertServer(ServerTable& table, ServerRecord record, InsertMode mode);
-AddressRecord& insertAddress(AddressList& list, AddressRecord record, InsertMode mode);
-DateEntry& insertDateEntry(DateEntryList& list, DateEntry record, InsertMode mode);
+AddressRecord& insertAddress(AddressList& list, AddressRecord&& record, InsertMode mode);
+DateEntry& insertDateEntry(DateEntryList& list, DateEntry&& record, InsertMode mode);
 
 Macro& insertMacro(MacroTable& table, Macro record, InsertMode mode);
-LogEntry& insertLogEntry(LogTable& table, LogEntry record, InsertMode mode);
+LogEntry& insertLogEntry(LogTable& table, LogEntry&& record, InsertMode mode);
 TextLine& insertTextLine(TextList& list, TextLine record, InsertMode mode);
 SignatureBlock& appendSignatureBlock(SignatureTable& table, SignatureBlock block);
 

@@ -19,32 +19,27 @@ struct TextStore {
   static constexpr std::size_t LARGEST_CHUNK = std::size_t{1} << 20;
 
   std::vector<std::unique_ptr<char[]>> chunks;
-  char* next = nullptr;
-  std::size_t left = 0;
   std::size_t nextChunk = FIRST_CHUNK;
   std::size_t bytes = 0;
 
-  char* take(std::size_t n) {
-    if (n > left) {
-      chunks.reserve(chunks.size() + 1);
-      auto chunk = std::make_unique_for_overwrite<char[]>(nextChunk);
-      next = chunk.get();
-      left = nextChunk;
-      bytes += nextChunk;
-      chunks.push_back(std::move(chunk));
-      nextChunk = std::min(nextChunk * 2, LARGEST_CHUNK);
-    }
-    char* cell = next;
-    next += n;
-    left -= n;
+  // The next chunk, with n bytes taken from its front.
+  char* takeFromNewChunk(std::size_t n) {
+    chunks.reserve(chunks.size() + 1);
+    auto chunk = std::make_unique_for_overwrite<char[]>(nextChunk);
+    char* cell = chunk.get();
+    detail::textStoreNext = cell + n;
+    detail::textStoreLeft = nextChunk - n;
+    bytes += nextChunk;
+    chunks.push_back(std::move(chunk));
+    nextChunk = std::min(nextChunk * 2, LARGEST_CHUNK);
     return cell;
   }
 
   void release() noexcept {
     chunks.clear();
     chunks.shrink_to_fit();
-    next = nullptr;
-    left = 0;
+    detail::textStoreNext = nullptr;
+    detail::textStoreLeft = 0;
     nextChunk = FIRST_CHUNK;
     bytes = 0;
   }
@@ -58,21 +53,11 @@ TextStore& textStore() {
 
 }  // namespace
 
-const char* StoredText::store(std::string_view s) {
-  if (s.empty()) {
-    return nullptr;
-  }
-  const std::size_t n = Text::keptPart(s).size();
-  TextStore& store = textStore();
-  char* cell = store.take(n + 2);
-  cell[0] = static_cast<char>(static_cast<std::uint8_t>(n));
-  std::memcpy(cell + 1, s.data(), n);
-  cell[n + 1] = '\0';
-  ++detail::storedTextsAlive;
-  return cell;
-}
-
 namespace detail {
+
+char* takeFromNewChunk(std::size_t n) {
+  return textStore().takeFromNewChunk(n);
+}
 
 void releaseTextStore() noexcept {
   textStore().release();

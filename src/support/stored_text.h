@@ -20,6 +20,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +35,22 @@ namespace detail {
 inline constinit std::size_t storedTextsAlive = 0;
 // Gives the store's chunks back; called when the last such text goes.
 void releaseTextStore() noexcept;
+// The free rest of the store's newest chunk, from which texts are cut; kept
+// here so that storing a text that fits is inline too.
+inline constinit char* textStoreNext = nullptr;
+inline constinit std::size_t textStoreLeft = 0;
+// Begins the next chunk with n bytes taken; std::bad_alloc when there is
+// none to be had, the store then as it was.
+char* takeFromNewChunk(std::size_t n);
+inline char* takeTextBytes(std::size_t n) {
+  if (n > textStoreLeft) {
+    return takeFromNewChunk(n);
+  }
+  char* cell = textStoreNext;
+  textStoreNext += n;
+  textStoreLeft -= n;
+  return cell;
+}
 }  // namespace detail
 
 class StoredText {
@@ -113,7 +130,19 @@ class StoredText {
  private:
   // The bytes of s (its first 255) in the store, counted as one more live
   // text; null for an empty s, which needs no bytes.
-  static const char* store(std::string_view s);
+  // The bytes of s in the store: a length byte, the kept bytes, a NUL.
+  static const char* store(std::string_view s) {
+    if (s.empty()) {
+      return nullptr;
+    }
+    const std::size_t n = Text::keptPart(s).size();
+    char* cell = detail::takeTextBytes(n + 2);
+    cell[0] = static_cast<char>(static_cast<std::uint8_t>(n));
+    std::memcpy(cell + 1, s.data(), n);
+    cell[n + 1] = '\0';
+    ++detail::storedTextsAlive;
+    return cell;
+  }
   void share() noexcept {
     if (bytes_ != nullptr) {
       ++detail::storedTextsAlive;
