@@ -238,22 +238,46 @@ bool splitWholeRecord(std::string_view line, LineFields& fields) {
   return true;
 }
 
+// The occasions of the log's lines, upper-cased, as stored texts: one that
+// repeats the one before shares its bytes, and a field written exactly as
+// the one before (nearly every line) is not upper-cased again.
+class LogOccasions {
+ public:
+  const StoredText& of(std::string_view field) {
+    if (known_ && raw_.view() == field) {
+      return last_;
+    }
+    known_ = false;  // until both are set again
+    Text upper(field);
+    upperCase(upper);
+    if (!(last_ == upper.view())) {
+      last_ = upper;
+    }
+    raw_ = field;
+    known_ = true;
+    return last_;
+  }
+
+ private:
+  StoredText last_;
+  Text raw_;  // the field that gave last_, as written
+  bool known_ = false;
+};
+
 // Puts the record of a significant line that holds it whole into the
 // table; false, with nothing put in, for any other line. Occasions that
 // repeat the one before share its bytes. When memory runs
 // out, stops with exit code 6 through lineError on `source`, showing the
 // line.
 bool takeWholeRecord(std::string_view line, InsertMode mode, LogTable& table, LineSource& source,
-                     RepeatedText& occasions) {
+                     LogOccasions& occasions) {
   LineFields fields;
   if (!splitWholeRecord(line, fields)) {
     return false;
   }
   withLineMemoryGuard(source, MEMORY_MESSAGE, [&] {
-    Text occasion(fields.occasion);
-    upperCase(occasion);
     const DateValue date = parseDate(fields.date, settings.today);
-    insertLogEntry(table, newLogEntry(fields.name, occasions.of(occasion), date), mode);
+    insertLogEntry(table, newLogEntry(fields.name, occasions.of(fields.occasion), date), mode);
   });
   return true;
 }
@@ -278,7 +302,7 @@ void parseLogSource(LineSource& source, std::string_view path, InsertMode mode, 
   dropLogIndex();
   runState.lineNumber = 0;
   const std::string syntaxError = concat({"Fehler in ", path, "."});
-  RepeatedText occasions;
+  LogOccasions occasions;
   for (std::string_view line = readDataLineView(source); !line.empty();
        line = readDataLineView(source)) {
     if (!takeWholeRecord(line, mode, table, source, occasions)) {

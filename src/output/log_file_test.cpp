@@ -379,6 +379,24 @@ TEST_F(LogReader, AWholeRecordOnItsLineReadsAsTheFieldReaderReadsIt) {
   EXPECT_EQ(rowsOf(logEntries), expected);
 }
 
+// Occasions that repeat the one before exactly, or in other letters or with
+// other blanks, are each read as their own line has them.
+TEST_F(LogReader, RepeatedOccasionsAreEachReadFromTheirLine) {
+  const char* occasions[] = {"Geb", "Geb", "GEB", " geb  ", "geb", "Hochzeit", "Geb", "Geb",
+                             "ge\x81" "b", "GE\x9a" "B", "ge\x81" "b"};
+  std::string bytes;
+  std::vector<Row> expected;
+  int day = 1;
+  for (const char* occasion : occasions) {
+    bytes += "a@b," + std::string(occasion) + ", 0" + std::to_string(day) + ".01.2020\r\n";
+    expected.push_back({"a@b", upperCopy(trimmedView(occasion)).str(), date(2020, 1, day)});
+    day = day % 9 + 1;
+  }
+  dir_.write("JUBILOT.LOG", bytes);
+  ASSERT_TRUE(readLog(InsertMode::AtEnd));
+  EXPECT_EQ(rowsOf(logEntries), expected);
+}
+
 TEST_F(LogReader, AnErrorAfterManyGoodLinesNamesItsLine) {
   std::string bytes;
   for (int i = 0; i < 1000; ++i) {

@@ -386,7 +386,7 @@ bool TextFileStream::advance() {
   return !endOfFile_ && newline_ == NO_NEWLINE;
 }
 
-std::string_view TextFileStream::nextLine() {
+std::string_view TextFileStream::nextLineReadingOn() {
   std::string_view line = peekLine();
   if (advance()) {
     // The line stays where it is until the next call: reading on moves

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,14 +63,32 @@ class TextFileStream {
   // at its end.
   ReadStatus open(std::string_view path);
   bool atEnd() const { return endOfFile_ && pos_ >= end_; }
-  // The next line; the stream must not be at its end.
-  std::string_view nextLine();
+  // The next line; the stream must not be at its end. Inline for the usual
+  // case, a line whose end and the end of the line behind it were read.
+  std::string_view nextLine() {
+    if (newline_ != NO_NEWLINE) {
+      const char* const bytes = window_.data();
+      const std::size_t behind = newline_ + 1;
+      if (const void* next = std::memchr(bytes + behind, '\n', end_ - behind)) {
+        std::string_view line(bytes + pos_, newline_ - pos_);
+        if (!line.empty() && line.back() == '\r') {
+          line.remove_suffix(1);
+        }
+        pos_ = behind;
+        newline_ = static_cast<std::size_t>(static_cast<const char*>(next) - bytes);
+        return line;
+      }
+    }
+    return nextLineReadingOn();
+  }
   void close();
 
  private:
   // Reads on until the window holds a whole line from pos_ or the file has
   // ended.
   void fill();
+  // nextLine for every other case.
+  std::string_view nextLineReadingOn();
   std::string_view peekLine() const;
   bool advance();
   void reachEnd();
