@@ -246,10 +246,18 @@ DateValue parseDate(std::string_view text, DateValue today) {
 }
 
 std::optional<DateValue> readDateText(std::string_view text, DateValue today) {
-  // The usual form is a date text by its look: checked in one go.
-  if (isFullDate(text) && isDateSeparator(text[2]) && isDateSeparator(text[5])) {
-    return dateOfFields(digitsValue(text, 0, 2), digitsValue(text, 3, 2), digitsValue(text, 6, 4),
-                        today);
+  // The usual form is a date text by its look: checked and read in one go.
+  if (text.size() == 10 && isDateSeparator(text[2]) && isDateSeparator(text[5])) {
+    unsigned digit[10] = {};
+    unsigned notDigit = 0;
+    for (const std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u}) {
+      digit[i] = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+      notDigit |= digit[i] > 9 ? 1u : 0u;
+    }
+    if (notDigit == 0) {
+      return dateOfFields(digit[0] * 10 + digit[1], digit[3] * 10 + digit[4],
+                          ((digit[6] * 10 + digit[7]) * 10 + digit[8]) * 10 + digit[9], today);
+    }
   }
   if (!isDateText(text)) {
     return std::nullopt;

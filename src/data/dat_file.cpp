@@ -54,18 +54,8 @@ bool isWord(std::string_view word, std::string_view upper) {
   return true;
 }
 
-// The kind of a record by its kind word, in any case.
-Kind kindOf(std::string_view word) {
-  // Most kind words are a single letter.
-  if (word.size() == 1) {
-    switch (upperChar(word.front())) {
-      case 'M': return Kind::Macro;
-      case 'S': return Kind::Server;
-      case 'A': return Kind::Address;
-      case 'D': return Kind::Date;
-      default: return Kind::None;
-    }
-  }
+// The kind of a record by a kind word of more than one letter, in any case.
+Kind longKindOf(std::string_view word) {
   if (isWord(word, "MAKRO")) {
     return Kind::Macro;
   }
@@ -79,6 +69,21 @@ Kind kindOf(std::string_view word) {
     return Kind::Date;
   }
   return Kind::None;
+}
+
+// The kind of a record by its kind word, in any case. Most kind words are
+// a single letter.
+inline Kind kindOf(std::string_view word) {
+  if (word.size() != 1) {
+    return longKindOf(word);
+  }
+  switch (upperChar(word.front())) {
+    case 'M': return Kind::Macro;
+    case 'S': return Kind::Server;
+    case 'A': return Kind::Address;
+    case 'D': return Kind::Date;
+    default: return Kind::None;
+  }
 }
 
 InsertMode insertModeFromSettings() {

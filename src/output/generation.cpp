@@ -33,8 +33,10 @@ Text calendarClosingLine() {
          "\xBC";
 }
 
-bool isDue(const DateEntry& entry) {
-  const auto days = static_cast<std::uint16_t>(daysBetween(settings.today, entry.nextDate));
+// `todayNumber` is julianDayNumber(settings.today), worked out once for all
+// the dates of a run.
+bool isDue(const DateEntry& entry, std::int32_t todayNumber) {
+  const auto days = static_cast<std::uint16_t>(julianDayNumber(entry.nextDate) - todayNumber);
   return days <= entry.leadDays;
 }
 
@@ -74,10 +76,11 @@ void runGeneration() {
     // before it, as writing each mail at once would have.
     const HeldAppends holding;
     try {
+      const std::int32_t todayNumber = julianDayNumber(settings.today);
       for (const ServerRecord& server : servers) {
         for (const AddressRecord& address : server.addresses) {
           for (const DateEntry& entry : address.dates) {
-            if (!isDue(entry)) {
+            if (!isDue(entry, todayNumber)) {
               continue;
             }
             const LogResult logged =
