@@ -17,12 +17,25 @@ std::string_view cutLine(std::string_view line) {
   return line.substr(0, std::min(line.size(), Text::MAX_LENGTH));
 }
 
+// The next physical line of the source. A stream that reads on moves or
+// drops the line it gave before, so the last line read is kept first.
+std::string_view nextPhysicalLine(LineSource& source) {
+  if (!source.streamed) {
+    return source.lines[source.next++].view();
+  }
+  std::string_view line;
+  if (source.stream.nextLineInPlace(line)) {
+    return line;
+  }
+  runState.lastLineText.keep();
+  return source.stream.nextLineReadingOn();
+}
+
 // Takes the next physical line, trimmed by the caller's rule, counts it and
 // keeps it as the last line read.
 template <class Trim>
 std::string_view takeLine(LineSource& source, Trim trim) {
-  const std::string_view line =
-      trim(cutLine(source.streamed ? source.stream.nextLine() : source.lines[source.next++].view()));
+  const std::string_view line = trim(cutLine(nextPhysicalLine(source)));
   ++runState.lineNumber;
   runState.lastLineText.refer(line);
   return line;
@@ -35,11 +48,13 @@ Text lineHeading(std::string_view kind) {
 }  // namespace
 
 platform::ReadStatus openLines(std::string_view path, LineSource& source) {
+  runState.lastLineText.keep();
   source.next = 0;
   return platform::readTextLines(path, source.lines);
 }
 
 platform::ReadStatus openLineStream(std::string_view path, LineSource& source) {
+  runState.lastLineText.keep();
   source.next = 0;
   source.lines.clear();
   source.streamed = true;

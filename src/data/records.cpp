@@ -1,6 +1,7 @@
 #include "data/records.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -9,10 +10,25 @@
 
 namespace jubilot {
 
-TextKey::TextKey(Text text) : text_(std::move(text)) {
-  for (std::size_t i = 0; i < 16 && i < text_.size(); ++i) {
-    head_[i / 8] |= static_cast<std::uint64_t>(text_.byte(i)) << (8 * (7 - i % 8));
+namespace {
+
+// Eight bytes as one number, the first byte highest.
+std::uint64_t highFirst(const unsigned char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) {
+    word = __builtin_bswap64(word);
   }
+  return word;
+}
+
+}  // namespace
+
+TextKey::TextKey(Text text) : text_(std::move(text)) {
+  unsigned char first[16] = {};
+  std::memcpy(first, text_.view().data(), std::min<std::size_t>(16, text_.size()));
+  head_[0] = highFirst(first);
+  head_[1] = highFirst(first + 8);
 }
 
 DateOrder::Key DateOrder::key(const DateEntry& entry) {

@@ -63,32 +63,42 @@ class TextFileStream {
   // at its end.
   ReadStatus open(std::string_view path);
   bool atEnd() const { return endOfFile_ && pos_ >= end_; }
-  // The next line; the stream must not be at its end. Inline for the usual
-  // case, a line whose end and the end of the line behind it were read.
+  // The next line; the stream must not be at its end. The line stays valid
+  // until the next call or close().
   std::string_view nextLine() {
-    if (newline_ != NO_NEWLINE) {
-      const char* const bytes = window_.data();
-      const std::size_t behind = newline_ + 1;
-      if (const void* next = std::memchr(bytes + behind, '\n', end_ - behind)) {
-        std::string_view line(bytes + pos_, newline_ - pos_);
-        if (!line.empty() && line.back() == '\r') {
-          line.remove_suffix(1);
-        }
-        pos_ = behind;
-        newline_ = static_cast<std::size_t>(static_cast<const char*>(next) - bytes);
-        return line;
-      }
-    }
-    return nextLineReadingOn();
+    std::string_view line;
+    return nextLineInPlace(line) ? line : nextLineReadingOn();
   }
+  // The usual case of nextLine, inline: the next line and the end of the
+  // one behind it have been read. Gives false, with nothing taken, when
+  // the stream must read on first (nextLineReadingOn), which moves or drops
+  // the bytes of the line it gave before.
+  bool nextLineInPlace(std::string_view& line) {
+    if (newline_ == NO_NEWLINE) {
+      return false;
+    }
+    const char* const bytes = window_.data();
+    const std::size_t behind = newline_ + 1;
+    const void* next = std::memchr(bytes + behind, '\n', end_ - behind);
+    if (next == nullptr) {
+      return false;
+    }
+    line = std::string_view(bytes + pos_, newline_ - pos_);
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    pos_ = behind;
+    newline_ = static_cast<std::size_t>(static_cast<const char*>(next) - bytes);
+    return true;
+  }
+  // nextLine for every other case.
+  std::string_view nextLineReadingOn();
   void close();
 
  private:
   // Reads on until the window holds a whole line from pos_ or the file has
   // ended.
   void fill();
-  // nextLine for every other case.
-  std::string_view nextLineReadingOn();
   std::string_view peekLine() const;
   bool advance();
   void reachEnd();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace jubilot {
 namespace {
@@ -23,6 +25,28 @@ char upper(char c) {
   return UPPER[static_cast<unsigned char>(c)];
 }
 
+// Texts are mostly plain ASCII: eight bytes at a time are upper-cased in one
+// word when none of them is 80h or above (a..z lose their 20h bit; no sum
+// below carries into the next byte, as every byte is below 80h).
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
+constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101u;
+
+std::uint64_t wordAt(const char* p) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+bool isAsciiWord(std::uint64_t word) {
+  return (word & HIGH_BITS) == 0;
+}
+
+std::uint64_t upperAsciiWord(std::uint64_t word) {
+  const std::uint64_t fromA = word + EVERY_BYTE * (0x80 - 'a');
+  const std::uint64_t pastZ = word + EVERY_BYTE * (0x80 - 'z' - 1);
+  return word ^ ((fromA & ~pastZ & HIGH_BITS) >> 2);
+}
+
 }  // namespace
 
 char upperChar(char c) {
@@ -30,7 +54,21 @@ char upperChar(char c) {
 }
 
 void upperCase(Text& text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    char* const bytes = &text[i];
+    const std::uint64_t word = wordAt(bytes);
+    if (!isAsciiWord(word)) {
+      for (std::size_t k = 0; k < 8; ++k) {
+        bytes[k] = upper(bytes[k]);
+      }
+      continue;
+    }
+    const std::uint64_t upperWord = upperAsciiWord(word);
+    std::memcpy(bytes, &upperWord, sizeof upperWord);
+  }
+  for (; i < size; ++i) {
     text[i] = upper(text[i]);
   }
 }
@@ -46,10 +84,21 @@ Text upperFolded(std::string_view text) {
   // 255 bytes, as appending to a text would.
   char folded[Text::MAX_LENGTH + 1];
   std::size_t n = 0;
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
     if (n >= Text::MAX_LENGTH) {
       break;
     }
+    if (text.size() - i >= 8 && n + 8 <= Text::MAX_LENGTH) {
+      const std::uint64_t word = wordAt(text.data() + i);
+      if (isAsciiWord(word)) {
+        const std::uint64_t upperWord = upperAsciiWord(word);
+        std::memcpy(folded + n, &upperWord, sizeof upperWord);
+        n += 8;
+        i += 7;
+        continue;
+      }
+    }
+    const char c = text[i];
     const char u = upper(c);
     if (static_cast<unsigned char>(u) < 0x80) {
       folded[n++] = u;

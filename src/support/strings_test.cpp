@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <string_view>
+
 namespace jubilot {
 namespace {
 
@@ -35,6 +39,64 @@ TEST(UpperFolded, CutsTo255) {
   EXPECT_EQ(folded.size(), 255u);
   EXPECT_EQ(folded.view().substr(0, 4), "AEAE");
   EXPECT_EQ(folded.back(), 'A');
+}
+
+// Upper case and folding as the definition reads, one byte at a time.
+std::string upperByBytes(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (static_cast<unsigned char>(c)) {
+      case 0x84: out += '\x8E'; break;
+      case 0x94: out += '\x99'; break;
+      case 0x81: out += '\x9A'; break;
+      default: out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+  }
+  return out;
+}
+
+std::string foldedByBytes(std::string_view text) {
+  std::string out;
+  for (const char c : upperByBytes(text)) {
+    switch (static_cast<unsigned char>(c)) {
+      case 0x8E: out += "AE"; break;
+      case 0x99: out += "OE"; break;
+      case 0x9A: out += "UE"; break;
+      case 0xE1: out += "SS"; break;
+      default: out += c;
+    }
+    if (out.size() >= 255) {
+      break;
+    }
+  }
+  return out.substr(0, 255);
+}
+
+// Plain ASCII is upper-cased eight bytes at a time: texts of every length,
+// mostly ASCII (every byte below 80h, the letters' neighbours @ [ ` { most
+// of all) with a byte from above here and there, must come out as byte by
+// byte, the 255-byte cut of folding included.
+TEST(UpperCase, WordAtATimeAgreesWithByteByByte) {
+  std::mt19937 random(437);
+  const std::string edges = "@AZ[`az{\x7F\x01 ";
+  for (int round = 0; round < 4000; ++round) {
+    const std::size_t length = random() % 300;
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+      const auto kind = random() % 20;
+      if (kind == 0) {
+        text += static_cast<char>(0x80 + random() % 128);
+      } else if (kind < 8) {
+        text += edges[random() % edges.size()];
+      } else {
+        text += static_cast<char>(random() % 128);
+      }
+    }
+    Text upper(text);
+    upperCase(upper);
+    ASSERT_EQ(upper.str(), upperByBytes(text.substr(0, 255))) << round;
+    ASSERT_EQ(upperFolded(text).str(), foldedByBytes(text)) << round;
+  }
 }
 
 TEST(Trim, RemovesSpacesAndTabsAtTheEnds) {
