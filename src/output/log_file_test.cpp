@@ -386,7 +386,7 @@ TEST_F(LogReader, RepeatedOccasionsAreEachReadFromTheirLine) {
                              "ge\x81" "b", "GE\x9a" "B", "ge\x81" "b"};
   std::string bytes;
   std::vector<Row> expected;
-  int day = 1;
+  unsigned day = 1;
   for (const char* occasion : occasions) {
     bytes += "a@b," + std::string(occasion) + ", 0" + std::to_string(day) + ".01.2020\r\n";
     expected.push_back({"a@b", upperCopy(trimmedView(occasion)).str(), date(2020, 1, day)});
