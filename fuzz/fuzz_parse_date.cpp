@@ -1,12 +1,14 @@
 // Feeds arbitrary text to parseDate and the calendar functions that check
 // and use its result. None of them may fail; a date that isInvalidDate
-// accepts must have a weekday 1..7 and step forward and back to itself.
+// accepts must have a weekday 1..7 and step forward and back to itself;
+// readDateText must give what isDateText and parseDate give.
 //
 // The first two bytes choose the reference day (its day of the month is the
 // day of a text without digits); the rest is the date text.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "calendar/calendar.h"
@@ -20,7 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const jubilot::DateValue today = jubilot::fuzz::referenceDay(data);
   const std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
   const jubilot::DateValue date = jubilot::parseDate(text, today);
-  (void)jubilot::isDateText(text);
+  const std::optional<jubilot::DateValue> read = jubilot::readDateText(text, today);
+  if (read.has_value() != jubilot::isDateText(text) || (read && *read != date)) {
+    __builtin_trap();
+  }
   const unsigned weekday = jubilot::weekdayOf(date);
   (void)jubilot::zodiacSign(date);
   (void)jubilot::julianDayNumber(date);
