@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <iterator>
 #include <set>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "data/tables.h"
 #include "state/settings.h"
 #include "support/console.h"
+#include "support/hashing.h"
 #include "support/strings.h"
 
 namespace jubilot {
@@ -95,11 +95,7 @@ void mergeServers(InsertMode mode) {
 // that stayed are found through an open table of the hashes of their
 // folded address and alias; a hash that matches is checked on the texts.
 std::size_t foldedPairHash(const AddressRecord& address) {
-  const Text folded = upperFolded(address.address);
-  const Text alias = upperFolded(address.alias);
-  const std::size_t h = std::hash<std::string_view>{}(folded.view());
-  return h ^ (std::hash<std::string_view>{}(alias.view()) + 0x9E3779B97F4A7C15u + (h << 6) +
-              (h >> 2));
+  return mixBytes(upperFolded(address.alias), mixBytes(upperFolded(address.address)));
 }
 
 bool foldedEqual(const AddressRecord& a, const AddressRecord& b) {

@@ -16,6 +16,7 @@
 #include "state/file_names.h"
 #include "state/settings.h"
 #include "support/console.h"
+#include "support/hashing.h"
 #include "support/strings.h"
 
 namespace jubilot {
@@ -59,26 +60,6 @@ struct LogHit {
     return result() == LogResult::HeldBack ? name.substr(1) : name;
   }
 };
-
-// Mixes the bytes of `text` into `h` eight at a time (names and occasions
-// are short: two or three steps), its length with the last ones.
-std::uint64_t mixBytes(std::string_view text, std::uint64_t h) {
-  constexpr std::uint64_t MULTIPLIER = 0x9E3779B97F4A7C15u;
-  const char* p = text.data();
-  std::size_t left = text.size();
-  for (; left >= 8; p += 8, left -= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    h = (h ^ word) * MULTIPLIER;
-    h ^= h >> 29;
-  }
-  std::uint64_t last = static_cast<std::uint64_t>(text.size()) << 56;
-  for (std::size_t i = 0; i < left; ++i) {
-    last |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-  }
-  h = (h ^ last) * MULTIPLIER;
-  return h ^ (h >> 32);
-}
 
 std::uint32_t hitHash(std::string_view name, std::string_view occasion) {
   return static_cast<std::uint32_t>(mixBytes(occasion, mixBytes(name, 0)));
