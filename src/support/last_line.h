@@ -29,7 +29,9 @@ class LastLine {
   }
   LastLine& operator=(std::string_view line) {
     const std::string_view kept = Text::keptPart(line);
-    std::memmove(own_, kept.data(), kept.size());
+    if (!kept.empty()) {
+      std::memmove(own_, kept.data(), kept.size());
+    }
     size_ = kept.size();
     referred_ = {};
     owned_ = true;
