@@ -63,6 +63,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <type_traits>
@@ -404,12 +405,23 @@ class OrderedList {
       for (std::uint32_t i = 0; i < n; ++i) {
         items.push_back(Item{keys[i].head(), i});
       }
-      std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        if (a.head != b.head) {
-          return ascending ? a.head < b.head : b.head < a.head;
-        }
-        return before(a.place, b.place);
-      });
+      // The direction is chosen once, not in every comparison.
+      const auto sortBy = [&](auto headFirst) {
+        std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+          if (headFirst(a.head, b.head)) {
+            return true;
+          }
+          if (headFirst(b.head, a.head)) {
+            return false;
+          }
+          return before(a.place, b.place);
+        });
+      };
+      if (ascending) {
+        sortBy(std::less<>());
+      } else {
+        sortBy(std::greater<>());
+      }
       for (std::uint32_t i = 0; i < n; ++i) {
         order[i] = items[i].place;
       }
