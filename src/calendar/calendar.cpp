@@ -58,6 +58,10 @@ DateValue dateAtIndex(std::int64_t index) {
   return packDate(y, month, rest + 1);
 }
 
+bool isDateSeparator(char c) {
+  return c == '.' || c == '-' || c == '/';
+}
+
 }  // namespace
 
 DateValue systemDate() {
@@ -169,7 +173,7 @@ DateValue addDays(DateValue d, std::int32_t count) {
 
 bool isDateText(std::string_view text) {
   for (const char c : text) {
-    if (!isDigit(c) && c != '.' && c != '-' && c != '/') {
+    if (!isDigit(c) && !isDateSeparator(c)) {
       return false;
     }
   }
@@ -201,10 +205,6 @@ bool isFullDate(std::string_view text) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The date of the three fields as read, the missing ones 0.
 DateValue dateOfFields(unsigned day, unsigned month, unsigned year, DateValue today) {
   if (year == 0) {
@@ -218,8 +218,10 @@ DateValue dateOfFields(unsigned day, unsigned month, unsigned year, DateValue to
   return makeDate(year, month, day);
 }
 
-bool isDateSeparator(char c) {
-  return c == '.' || c == '-' || c == '/';
+// The date of a text in the usual form (isFullDate).
+DateValue fullDateOf(std::string_view text, DateValue today) {
+  return dateOfFields(digitsValue(text, 0, 2), digitsValue(text, 3, 2), digitsValue(text, 6, 4),
+                      today);
 }
 
 }  // namespace
@@ -227,8 +229,7 @@ bool isDateSeparator(char c) {
 DateValue parseDate(std::string_view text, DateValue today) {
   static constexpr std::array<unsigned, 3> MAX_DIGITS = {2, 2, 4};
   if (isFullDate(text)) {
-    return dateOfFields(digitsValue(text, 0, 2), digitsValue(text, 3, 2), digitsValue(text, 6, 4),
-                        today);
+    return fullDateOf(text, today);
   }
   std::array<unsigned, 3> fields = {0, 0, 0};
   std::size_t pos = 0;
@@ -246,18 +247,10 @@ DateValue parseDate(std::string_view text, DateValue today) {
 }
 
 std::optional<DateValue> readDateText(std::string_view text, DateValue today) {
-  // The usual form is a date text by its look: checked and read in one go.
-  if (text.size() == 10 && isDateSeparator(text[2]) && isDateSeparator(text[5])) {
-    unsigned digit[10] = {};
-    unsigned notDigit = 0;
-    for (const std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u}) {
-      digit[i] = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
-      notDigit |= digit[i] > 9 ? 1u : 0u;
-    }
-    if (notDigit == 0) {
-      return dateOfFields(digit[0] * 10 + digit[1], digit[3] * 10 + digit[4],
-                          ((digit[6] * 10 + digit[7]) * 10 + digit[8]) * 10 + digit[9], today);
-    }
+  // The usual form with ".", "-" or "/" between its fields is a date text by
+  // its look: checked and read in one go.
+  if (isFullDate(text) && isDateSeparator(text[2]) && isDateSeparator(text[5])) {
+    return fullDateOf(text, today);
   }
   if (!isDateText(text)) {
     return std::nullopt;

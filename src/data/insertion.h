@@ -405,7 +405,8 @@ class OrderedList {
       for (std::uint32_t i = 0; i < n; ++i) {
         items.push_back(Item{keys[i].head(), i});
       }
-      // The direction is chosen once, not in every comparison.
+      // Heads decide nearly every comparison, so their direction is chosen
+      // once for the sort; `before` (equal heads only) asks at each call.
       const auto sortBy = [&](auto headFirst) {
         std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
           if (headFirst(a.head, b.head)) {
@@ -631,13 +632,21 @@ class OrderedList {
     return nullptr;
   }
 
+  // The room a block's cells and keys get first.
+  static constexpr std::size_t FIRST_ROOM = 4;
+
   // Room for one more element, growing as the standard vector would (but
-  // never beyond a full block).
+  // never beyond a full block). Most calls only check; the growth stands
+  // apart so that the check stays small enough to be inlined.
   template <class T>
   static void makeRoomFor(std::vector<T>& v) {
     if (v.size() == v.capacity()) {
-      v.reserve(std::min(MAX_BLOCK, std::max<std::size_t>(4, v.capacity() * 2)));
+      growRoom(v);
     }
+  }
+  template <class T>
+  static void growRoom(std::vector<T>& v) {
+    v.reserve(std::min(MAX_BLOCK, std::max(FIRST_ROOM, v.capacity() * 2)));
   }
 
   // Puts the new record at `at` (the list has blocks). With a key, the
@@ -654,7 +663,7 @@ class OrderedList {
     const int withBefore = relationOf(before, key);
     const int withAfter = relationOf(key, after);
     if (blocks_[at.block].size() >= MAX_BLOCK) {
-      at = makeRoom(at);
+      at = makeRoom(at, key != nullptr);
     }
     Block& block = blocks_[at.block];
     makeRoomFor(block.cells);
@@ -678,30 +687,38 @@ class OrderedList {
   // When memory runs out the list stays as it was.
   Record& append(NewCell& cell) {
     if (blocks_.back().size() >= MAX_BLOCK) {
-      Block block;
-      block.cells.reserve(4);
-      block.cells.push_back(cell.get());
-      blocks_.push_back(std::move(block));
+      blocks_.push_back(newBlock(false));
     } else {
-      std::vector<Record*>& cells = blocks_.back().cells;
-      makeRoomFor(cells);
-      cells.push_back(cell.get());
+      makeRoomFor(blocks_.back().cells);
     }
+    blocks_.back().cells.push_back(cell.get());
     ++blocks_.state().size;
     return *cell.release();
   }
 
-  // Room for one more cell at `at` in a full block: a new empty block when
-  // the place is the very front or the very end of the list (a reader in
-  // file order then fills whole blocks), else the block split in two.
-  // Gives the place, which may now lie in the new block.
-  Position makeRoom(Position at) {
+  // An empty block for a new end of the list that already has room for its
+  // first cells (and their keys, `withKeys`): once it is in the list, putting
+  // the first record into it cannot run out of memory and leave it empty.
+  static Block newBlock(bool withKeys) {
+    Block block;
+    block.cells.reserve(FIRST_ROOM);
+    if (withKeys) {
+      block.keys.reserve(FIRST_ROOM);
+    }
+    return block;
+  }
+
+  // Room for one more cell at `at` in a full block: a new block when the
+  // place is the very front or the very end of the list (a reader in file
+  // order then fills whole blocks), else the block split in two. Gives the
+  // place, which may now lie in the new block.
+  Position makeRoom(Position at, bool withKeys) {
     if (at.block == 0 && at.index == 0) {
-      blocks_.insert(blocks_.begin(), Block{});
+      blocks_.insert(blocks_.begin(), newBlock(withKeys));
       return {0, 0};
     }
     if (at.block + 1 == blocks_.size() && at.index == blocks_.back().size()) {
-      blocks_.push_back(Block{});
+      blocks_.push_back(newBlock(withKeys));
       return {at.block + 1, 0};
     }
     splitBlock(at.block);

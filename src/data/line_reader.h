@@ -12,8 +12,9 @@
 //
 // Every physical line taken by readDataLine or readTemplateLine adds 1 to
 // runState.lineNumber and is kept, trimmed as that reader trims it, in
-// runState.lastLineText (referred to while the source holds it, copied when
-// the source is closed, moved or goes); comment and blank lines count too.
+// runState.lastLineText (referred to while the source holds its bytes; copied
+// before a stream reads on and when the source is opened again, closed,
+// moved or goes); comment and blank lines count too.
 // Each file reader sets runState.lineNumber to 0 before its first line.
 //
 // lineError and withLineMemoryGuard end the run (platform::RunStopped) with

@@ -13,9 +13,8 @@ namespace jubilot {
 namespace {
 
 // Eight bytes as one number, the first byte highest.
-std::uint64_t highFirst(const unsigned char* bytes) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
+std::uint64_t highFirst(const char* bytes) {
+  std::uint64_t word = wordAt(bytes);
   if constexpr (std::endian::native == std::endian::little) {
     word = __builtin_bswap64(word);
   }
@@ -25,7 +24,7 @@ std::uint64_t highFirst(const unsigned char* bytes) {
 }  // namespace
 
 TextKey::TextKey(Text text) : text_(std::move(text)) {
-  unsigned char first[16] = {};
+  char first[16] = {};
   std::memcpy(first, text_.view().data(), std::min<std::size_t>(16, text_.size()));
   head_[0] = highFirst(first);
   head_[1] = highFirst(first + 8);

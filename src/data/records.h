@@ -7,8 +7,9 @@
 // that can be kept sorted are OrderedList (data/insertion.h) with the order
 // given here. Iteration always gives list order. The texts of the large
 // tables (addresses, date entries, log entries) are StoredText: one pointer
-// each, their bytes shared among copies (support/stored_text.h). `ListingEntry` is the one record that owns no
-// texts: it points at texts that must outlive it.
+// each, their bytes shared among copies (support/stored_text.h).
+// `ListingEntry` is the one record that owns no texts: it points at texts
+// that must outlive it.
 //
 // The constructors (`newServer` ...) only fill the named fields; everything
 // else is empty or 0. They can only fail with std::bad_alloc; the readers

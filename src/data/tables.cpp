@@ -31,7 +31,7 @@ typename List::value_type& insertAtEnds(List& list, typename List::value_type re
 
 }  // namespace
 
-ServerRecord& insertServer(ServerTable& table, ServerRecord record, InsertMode mode) {
+ServerRecord& insertServer(ServerTable& table, ServerRecord&& record, InsertMode mode) {
   return table.insert(std::move(record), mode);
 }
 

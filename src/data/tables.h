@@ -45,7 +45,7 @@ extern TextList calendarLogLines;
 extern TextList mailLines;
 extern SignatureTable signatureBlocks;
 
-ServerRecord& insertServer(ServerTable& table, ServerRecord record, InsertMode mode);
+ServerRecord& insertServer(ServerTable& table, ServerRecord&& record, InsertMode mode);
 AddressRecord& insertAddress(AddressList& list, AddressRecord&& record, InsertMode mode);
 DateEntry& insertDateEntry(DateEntryList& list, DateEntry&& record, InsertMode mode);
 

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -62,7 +61,7 @@ struct LogHit {
 };
 
 std::uint32_t hitHash(std::string_view name, std::string_view occasion) {
-  return static_cast<std::uint32_t>(mixBytes(occasion, mixBytes(name, 0)));
+  return static_cast<std::uint32_t>(mixBytes(occasion, mixBytes(name)));
 }
 
 // The index, and the version of logEntries it was built from.
@@ -181,11 +180,8 @@ std::string cutContent(const std::vector<Text>& oldLines, std::size_t& removed) 
 std::string_view trimmedField(std::string_view text) {
   constexpr std::uint64_t EIGHT_BLANKS = 0x2020202020202020u;
   std::size_t begin = 0;
-  for (std::uint64_t word = 0; text.size() - begin >= sizeof word; begin += sizeof word) {
-    std::memcpy(&word, text.data() + begin, sizeof word);
-    if (word != EIGHT_BLANKS) {
-      break;
-    }
+  while (text.size() - begin >= 8 && wordAt(text.data() + begin) == EIGHT_BLANKS) {
+    begin += 8;
   }
   return trimmedView(text.substr(begin));
 }
@@ -225,24 +221,22 @@ bool splitWholeRecord(std::string_view line, LineFields& fields) {
 class LogOccasions {
  public:
   const StoredText& of(std::string_view field) {
-    if (known_ && raw_.view() == field) {
-      return last_;
+    if (last_ != nullptr && raw_.view() == field) {
+      return *last_;
     }
-    known_ = false;  // until both are set again
+    last_ = nullptr;  // until both are set again
     Text upper(field);
     upperCase(upper);
-    if (!(last_ == upper.view())) {
-      last_ = upper;
-    }
+    const StoredText& occasion = occasions_.of(upper);
     raw_ = field;
-    known_ = true;
-    return last_;
+    last_ = &occasion;
+    return occasion;
   }
 
  private:
-  StoredText last_;
-  Text raw_;  // the field that gave last_, as written
-  bool known_ = false;
+  RepeatedText occasions_;
+  Text raw_;                          // the field that gave *last_, as written
+  const StoredText* last_ = nullptr;  // none before the first field
 };
 
 // Puts the record of a significant line that holds it whole into the

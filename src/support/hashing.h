@@ -6,8 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
+
+#include "support/strings.h"
 
 namespace jubilot {
 
@@ -18,9 +19,7 @@ inline std::uint64_t mixBytes(std::string_view text, std::uint64_t h = 0) {
   const char* p = text.data();
   std::size_t left = text.size();
   for (; left >= 8; p += 8, left -= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    h = (h ^ word) * MULTIPLIER;
+    h = (h ^ wordAt(p)) * MULTIPLIER;
     h ^= h >> 29;
   }
   std::uint64_t last = static_cast<std::uint64_t>(text.size()) << 56;

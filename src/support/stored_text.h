@@ -128,9 +128,9 @@ class StoredText {
   static std::size_t storedBytes();
 
  private:
-  // The bytes of s (its first 255) in the store, counted as one more live
-  // text; null for an empty s, which needs no bytes.
-  // The bytes of s in the store: a length byte, the kept bytes, a NUL.
+  // The bytes of s (its first 255) in the store, after a length byte and
+  // before a NUL, counted as one more live text; null for an empty s, which
+  // needs no bytes.
   static const char* store(std::string_view s) {
     if (s.empty()) {
       return nullptr;

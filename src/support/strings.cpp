@@ -31,12 +31,6 @@ char upper(char c) {
 constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
 constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101u;
 
-std::uint64_t wordAt(const char* p) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
-
 bool isAsciiWord(std::uint64_t word) {
   return (word & HIGH_BITS) == 0;
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "support/text.h"
@@ -19,6 +20,14 @@ char upperChar(char c);
 void upperCase(Text& text);
 Text upperCopy(std::string_view text);
 Text upperFolded(std::string_view text);
+
+// The eight bytes at `p` as one number, in memory order: for passes over a
+// text that take a word at a time. The bytes must be there.
+inline std::uint64_t wordAt(const char* p) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
 
 // True for the digits 0-9 only.
 inline bool isDigit(char c) {

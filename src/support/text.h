@@ -73,7 +73,7 @@ class Text {
     return *this;
   }
   // Assigning bytes keeps a heap block that fits them, so that a text that
-  // is given one line after another (the last line read) allocates once.
+  // is given one line after another allocates once.
   Text& operator=(std::string_view s) {
     assign(s.data(), keptPart(s).size());
     return *this;
