@@ -9,7 +9,7 @@
 #include "fido/ftn_address.h"
 #include "fido/ftn_check.h"
 #include "fido/nodelist_config.h"
-#include "output/held_appends.h"
+#include "output/delivery.h"
 #include "output/log_file.h"
 #include "output/mail_writer.h"
 #include "output/server_boxes.h"
@@ -26,7 +26,7 @@ constexpr std::string_view NOT_SENT = "  Die Mail wurde nicht abgeschickt!";
 constexpr std::string_view MISMATCH_WARNING =
     "  Warnung: Adressierungsart von Adresse und Server passt nicht zusammen!";
 constexpr std::string_view DEFAULT_SERVER_NAME = "XP-Default-Server";
-constexpr std::string_view REMIND_FILE = "REMIND.ZER";
+constexpr std::string_view REMIND_FILE = "REMIND.zer";
 constexpr std::string_view HELD_BACK_MARK = "!";
 constexpr char REMIND_MARK = '*';
 
@@ -34,8 +34,6 @@ constexpr char REMIND_MARK = '*';
 // nodelist is open for this one check. A missing index ends the run with
 // exit code 17.
 FtnCheckResult checkRecipient(std::string_view address) {
-  // The check may ask, warn or stop the run: what is held goes first.
-  writeHeldAppends();
   const OpenedNodelist opened(settings.xpPath);
   return checkFtnAddress(address);
 }
@@ -65,7 +63,6 @@ const Occasion& findOccasion(std::string_view occasion) {
       return candidate;
     }
   }
-  writeHeldAppends();
   fatalError(12, "Fehler: Anlass " + Text(occasion) + " nicht in CFG vorhanden.");
 }
 
@@ -134,8 +131,9 @@ Text checkWarning(std::uint8_t flags, std::string_view address, std::string_view
   }
 }
 
-void composeMail(const DateEntry& entry, std::string_view address, std::string_view alias,
-                 const ServerRecord& server, bool heldBack) {
+std::optional<LoggedMail> composeMail(const DateEntry& entry, std::string_view address,
+                                      std::string_view alias, const ServerRecord& server,
+                                      bool heldBack) {
   const bool remind = !entry.occasion.empty() && entry.occasion.front() == REMIND_MARK;
   freeTextList(mailLines);
 
@@ -152,7 +150,7 @@ void composeMail(const DateEntry& entry, std::string_view address, std::string_v
       // Held back before and not to be sent without asking: it is not
       // asked about again while the check fails and its log line lies in
       // the lead days.
-      return;
+      return std::nullopt;
     }
     send = decided ? *decided : askBeforeSending(check, address);
   }
@@ -199,7 +197,6 @@ void composeMail(const DateEntry& entry, std::string_view address, std::string_v
     }
   }
   if (check.flags != 0 || mismatch) {
-    writeHeldAppends();
     writeLine();
     writeLine(address);
     if (mismatch) {
@@ -217,16 +214,18 @@ void composeMail(const DateEntry& entry, std::string_view address, std::string_v
   if (!remind) {
     ++runState.reportEvents;
   }
+  LoggedMail logged;
+  logged.logLine = logLine;
   if (remind) {
-    writeZConnectMail(mailLines, REMIND_FILE, settings.userName, REMIND_MAIL_SENDER,
-                      occasion.description, "", "", ownMailBox());
+    logged.mail = zconnectMailFile(mailLines, REMIND_FILE, settings.userName, REMIND_MAIL_SENDER,
+                                   occasion.description, "", "", ownMailBox());
   } else if (send) {
     ++runState.mailCount;
-    const Text fileName = "JUB" + numberToText(runState.mailCount, 10, 5) + ".MSG";
-    sendBoxMail(mailLines, fileName, address, occasion.description, server);
+    const Text fileName = "JUB" + numberToText(runState.mailCount, 10, 5) + ".msg";
+    logged.mail = boxMailFile(mailLines, fileName, address, occasion.description, server);
   }
-  appendLogLine(logLine);
   freeTextList(mailLines);
+  return logged;
 }
 
 }  // namespace jubilot

@@ -1,17 +1,16 @@
-// Composing one mail: a due date entry of an address becomes a mail file in
+// Composing one mail: a due date entry of an address becomes a mail for
 // CrossPoint's AUTOEXEC directory, a log line and the lines of the report.
 //
 // An occasion whose name begins with "*" makes a remind mail to the local
-// user (REMIND.ZER) instead of a mail to the address. A FidoNet recipient
+// user (REMIND.zer) instead of a mail to the address. A FidoNet recipient
 // whose address failed the nodelist check is sent, asked about or held back
 // as settings.checkFailAction says; a held-back mail is logged with "!" in
 // front of its address and writes no file, and a date held back before is
 // passed over silently while the check still fails.
 //
-// The log line is written once the mail file is, so a mail that could not
-// be written is not logged and goes out on the next run. While appends are
-// held (output/held_appends.h), what is held is written before the nodelist
-// check, a console message or a stop for a missing occasion.
+// The caller commits the mail with its log line (output/delivery.h), so a
+// mail that could not be written is not logged and goes out on the next
+// run, and every mail before it is in its file and in the log.
 //
 // Ends the run with exit code 12 and "Fehler: Anlass " + occasion + " nicht
 // in CFG vorhanden." when the CFG file has no such occasion (or one without
@@ -26,15 +25,21 @@
 
 #include "data/records.h"
 #include "fido/ftn_check_flags.h"
+#include "output/delivery.h"
 #include "state/settings.h"
 #include "support/text.h"
 
 namespace jubilot {
 
-// Composes and writes the mail of one due date. `heldBack`: the log holds
-// a "!" line for this date within its lead days.
-void composeMail(const DateEntry& entry, std::string_view address, std::string_view alias,
-                 const ServerRecord& server, bool heldBack);
+// Composes the mail of one due date and the log line that records it, for
+// the caller to commit (output/delivery.h): a remind mail, a mail through
+// the server, or, for a mail held back after a failed address check, the
+// log line alone. `heldBack`: the log holds a "!" line for this date within
+// its lead days; such a date whose check still fails and that is not to be
+// sent without asking gives nothing (none).
+std::optional<LoggedMail> composeMail(const DateEntry& entry, std::string_view address,
+                                      std::string_view alias, const ServerRecord& server,
+                                      bool heldBack);
 
 // Whether a mail whose recipient failed the check with `flags` (not 0) is
 // sent without asking: Send always, Trash and a Query in batch mode exactly

@@ -10,10 +10,10 @@
 #include "calendar/name_tables.h"
 #include "compose/banner.h"
 #include "data/tables.h"
-#include "output/held_appends.h"
 #include "output/server_boxes.h"
 #include "output/signature_file.h"
-#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/reading.h"
 #include "state/identity.h"
 #include "state/settings.h"
 #include "support/console.h"
@@ -249,8 +249,6 @@ Text expandTemplateLine(Text line, const MailContext& context, TextList& body) {
 void buildMailBody(const TextList& templateLines, const MailContext& context, TextList& body) {
   for (const TextLine& templateLine : templateLines) {
     if (templateLine.text.startsWith(INCLUDE_NAME)) {
-      // An include may warn or stop the run: what is held goes first.
-      writeHeldAppends();
       appendInclude(templateLine.text, context, body);
     } else {
       appendExpanded(templateLine.text, context, body);

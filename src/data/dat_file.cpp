@@ -12,7 +12,7 @@
 #include "data/line_reader.h"
 #include "data/records.h"
 #include "data/tables.h"
-#include "platform/files.h"
+#include "platform/reading.h"
 #include "platform/stop.h"
 #include "state/file_names.h"
 #include "state/settings.h"

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/reading.h"
 #include "support/text.h"
 
 namespace jubilot {

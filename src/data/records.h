@@ -125,6 +125,7 @@ struct ServerRecord {
   Text realName;
   Text pointName;
   Text domain;
+  Text email;  // the box's sender address, where the box database has one
   std::uint8_t netType = 0;
   std::uint8_t script = 0;
   AddressList addresses;

@@ -2,7 +2,8 @@
 #include "fido/nodelist_config.h"
 
 #include "fido/ftn_address.h"
-#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/reading.h"
 #include "support/console.h"
 #include "support/strings.h"
 

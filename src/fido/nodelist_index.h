@@ -48,7 +48,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/random_access_file.h"
 #include "support/text.h"
 
 namespace jubilot {

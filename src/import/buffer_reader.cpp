@@ -5,7 +5,7 @@
 #include <new>
 
 #include "fido/ftn_address.h"
-#include "platform/files.h"
+#include "platform/reading.h"
 #include "platform/stop.h"
 #include "support/console.h"
 #include "support/strings.h"

@@ -9,7 +9,7 @@
 #include "fido/ftn_address.h"
 #include "import/buffer_reader.h"
 #include "import/field_editor.h"
-#include "platform/files.h"
+#include "platform/appending.h"
 #include "state/file_names.h"
 #include "state/settings.h"
 #include "support/console.h"

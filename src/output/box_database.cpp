@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/reading.h"
 #include "support/binary.h"
 
 namespace jubilot {

@@ -1,7 +1,8 @@
 // Reading XPOINT2.CFG.
 #include "output/crosspoint_config.h"
 
-#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/reading.h"
 #include "support/strings.h"
 
 namespace jubilot {

@@ -1,13 +1,15 @@
 #include "output/generation.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "calendar/calendar.h"
 #include "calendar/date_format.h"
 #include "calendar/name_tables.h"
 #include "compose/compose_mail.h"
 #include "data/tables.h"
-#include "output/held_appends.h"
+#include "output/delivery.h"
 #include "output/log_file.h"
 #include "output/mail_writer.h"
 #include "state/settings.h"
@@ -19,9 +21,9 @@ namespace {
 
 constexpr std::string_view REPORT_HEADING = "Jubilot-Report";
 constexpr std::string_view MAILS_MADE = " Mail(s) erzeugt.";
-constexpr std::string_view REPORT_FILE = "REPORT00.ZER";
+constexpr std::string_view REPORT_FILE = "REPORT00.zer";
 constexpr std::string_view REPORT_SUBJECT = "Jubilot";
-constexpr std::string_view CALENDAR_FILE = "TERMIN00.ZER";
+constexpr std::string_view CALENDAR_FILE = "TERMIN00.zer";
 constexpr std::string_view CALENDAR_SUBJECT = "Jubilot Terminkalender";
 constexpr std::size_t CALENDAR_WIDTH = 78;
 constexpr char CALENDAR_MARK = '*';
@@ -71,37 +73,30 @@ void runGeneration() {
     appendLineOrStop(reportLines, "");
   }
   {
-    // The mails and their log lines are written in batches (see
-    // output/held_appends.h); a stop on the way still writes what came
-    // before it, as writing each mail at once would have.
-    const HeldAppends holding;
-    try {
-      const std::int32_t todayNumber = julianDayNumber(settings.today);
-      for (const ServerRecord& server : servers) {
-        for (const AddressRecord& address : server.addresses) {
-          for (const DateEntry& entry : address.dates) {
-            if (!isDue(entry, todayNumber)) {
-              continue;
-            }
-            const LogResult logged =
-                findLogEntry(address.address, entry.occasion, entry.nextDate, entry.leadDays);
-            if (logged == LogResult::Handled) {
-              continue;
-            }
-            if (address.address.front() == CALENDAR_MARK) {
-              addCalendarRow(entry.occasion, entry.nextDate, address.address);
-            } else {
-              composeMail(entry, address.address, address.alias, server,
-                          logged == LogResult::HeldBack);
-            }
+    Delivery delivery;
+    const std::int32_t todayNumber = julianDayNumber(settings.today);
+    for (const ServerRecord& server : servers) {
+      for (const AddressRecord& address : server.addresses) {
+        for (const DateEntry& entry : address.dates) {
+          if (!isDue(entry, todayNumber)) {
+            continue;
+          }
+          const LogResult logged =
+              findLogEntry(address.address, entry.occasion, entry.nextDate, entry.leadDays);
+          if (logged == LogResult::Handled) {
+            continue;
+          }
+          if (address.address.front() == CALENDAR_MARK) {
+            addCalendarRow(entry.occasion, entry.nextDate, address.address);
+          } else if (const std::optional<LoggedMail> mail =
+                         composeMail(entry, address.address, address.alias, server,
+                                     logged == LogResult::HeldBack)) {
+            delivery.commit(*mail);
           }
         }
       }
-    } catch (...) {
-      writeHeldAppends();
-      throw;
     }
-    writeHeldAppends();
+    delivery.close();
   }
   releaseLogIndex();
   const Text count = numberToText(runState.mailCount) + MAILS_MADE;
@@ -120,10 +115,14 @@ void writeReportMail() {
 
 void writeCalendarMail() {
   appendLineOrStop(calendarLines, calendarClosingLine());
-  sendOwnMail(calendarLines, CALENDAR_FILE, settings.userName, CALENDAR_SUBJECT);
+  std::vector<Text> logLines;
   for (const TextLine& line : calendarLogLines) {
-    appendLogLine(line.text);
+    logLines.push_back(line.text);
   }
+  Delivery delivery;
+  delivery.commit(ownMailFile(calendarLines, CALENDAR_FILE, settings.userName, CALENDAR_SUBJECT),
+                  logLines);
+  delivery.close();
   freeTextList(calendarLogLines);
 }
 

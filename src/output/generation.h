@@ -11,10 +11,8 @@
 // that stops before (a missing occasion, a full disk) shows them again on
 // the next run instead of losing them.
 //
-// The mails and log lines of the walk are held and written in batches
-// (output/held_appends.h), with the same files in the end as writing each
-// at once; what is held is written before anything else shows, and before
-// the count.
+// Each mail of the walk is committed with its log line before the next is
+// composed (output/delivery.h).
 //
 // Failures are those of composeMail and the mail writer: exit codes 6, 12,
 // 100 and 101.
@@ -41,11 +39,11 @@ Text calendarRow(std::string_view occasion, DateValue nextDate, std::string_view
 // to the lines that writeCalendarMail logs.
 void addCalendarRow(std::string_view occasion, DateValue nextDate, std::string_view address);
 
-// Sends reportLines as REPORT00.ZER to settings.reportBoard.
+// Sends reportLines as REPORT00.zer to settings.reportBoard.
 void writeReportMail();
 
-// Closes the calendar table, sends calendarLines as TERMIN00.ZER to
-// settings.userName, then logs the calendar rows.
+// Closes the calendar table, sends calendarLines as TERMIN00.zer to
+// settings.userName and logs the calendar rows behind it, as one commit.
 void writeCalendarMail();
 
 }  // namespace jubilot

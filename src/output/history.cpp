@@ -7,7 +7,8 @@
 #include "output/mail_writer.h"
 #include "output/server_boxes.h"
 #include "output/signature_file.h"
-#include "platform/files.h"
+#include "platform/appending.h"
+#include "platform/reading.h"
 #include "state/file_names.h"
 #include "state/identity.h"
 #include "state/settings.h"
@@ -29,9 +30,9 @@ constexpr std::string_view NOTICE_LINES[] = {
     "Jubilot wird jetzt automatisch eine Mail an den Autor erzeugen.",
     "Diese kann in CrossPoint bearbeitet werden.",
 };
-constexpr std::string_view INSTALL_MAIL_FILE = "INSTALL.MSG";
+constexpr std::string_view INSTALL_MAIL_FILE = "INSTALL.msg";
 constexpr std::string_view INSTALL_MAIL_SUBJECT = "Installation Jubilot v2.30";
-constexpr std::string_view NOTICE_MAIL_FILE = "INSTALL.ZER";
+constexpr std::string_view NOTICE_MAIL_FILE = "INSTALL.zer";
 constexpr std::string_view NOTICE_MAIL_SUBJECT = "Jubilot Installation";
 // Spelled out, as the notice is shown; kept in step with the version.
 static_assert(NOTICE_LINES[0].find(PROGRAM_TITLE) != std::string_view::npos);

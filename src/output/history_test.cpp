@@ -5,7 +5,7 @@
 #include <string>
 
 #include "data/tables.h"
-#include "platform/files.h"
+#include "platform/paths.h"
 #include "state/settings.h"
 #include "support/system_name.h"
 #include "tests/support/fresh_run.h"

@@ -10,8 +10,8 @@
 #include "calendar/date_format.h"
 #include "data/line_reader.h"
 #include "data/tables.h"
-#include "output/held_appends.h"
-#include "platform/files.h"
+#include "platform/reading.h"
+#include "platform/replacing.h"
 #include "state/file_names.h"
 #include "state/settings.h"
 #include "support/console.h"
@@ -338,25 +338,6 @@ Text formatLogLine(std::string_view address, std::string_view occasion, DateValu
   }
   line += formatDate(date, DateStyle::German);
   return line;
-}
-
-void appendLogLine(std::string_view line) {
-  // The end of a log that the user may have edited is looked at before the
-  // first line of a run is appended; after that the log ends with a line
-  // end that this run wrote.
-  if (!runState.logEndChecked) {
-    // That look reads the log, so what is held goes first.
-    writeHeldAppends();
-    runState.logEndChecked = true;
-    platform::appendTextLine(logPath(), line, ownFilePath(WORK_FILE_NAME),
-                             ownFilePath(LOG_BACKUP_NAME));
-    return;
-  }
-  std::string bytes;
-  bytes.reserve(line.size() + LINE_END.size());
-  bytes.append(line);
-  bytes.append(LINE_END);
-  appendLogBytes(logPath(), bytes);
 }
 
 void cutLog() {

@@ -18,9 +18,7 @@
 // every insert into a log table and every freeLogEntries raise) shows that
 // the table changed since, so it never answers for a table that is gone.
 //
-// Appending looks once per run at the end of the log the user may have
-// edited: a last line without its line end gets one first, and a Ctrl-Z
-// (behind which no reader looks) is removed by rewriting the log.
+// Lines are appended by output/delivery.h, each with the mail it records.
 #pragma once
 
 #include <cstdint>
@@ -70,16 +68,6 @@ void releaseLogIndex();
 // DD.MM.YYYY (DD.MM. without a year); no blanks when the first part is
 // longer already. Like every Text, at most 255 bytes.
 Text formatLogLine(std::string_view address, std::string_view occasion, DateValue date);
-
-// Appends the line with CR LF to JUBILOT.LOG, creating it. A write that
-// fails part-way leaves the log as it was (exit code 101). A log whose last
-// line has no line end gets one first, so the new line stands on its own;
-// a log holding an end-of-file mark (Ctrl-Z), behind which no reader would
-// see the new line, is rewritten without the mark and what follows it,
-// through JUBILTMP.$$$ with the old log kept as JUBILLOG.BAK. While appends
-// are held (output/held_appends.h), every line but the first of the run is
-// held with them; the first writes what is held before it looks at the log.
-void appendLogLine(std::string_view line);
 
 // Rewrites the log from `logEntries` (read in file order): its comment
 // lines first (re-read from the file, trimmed), then every entry whose age

@@ -6,10 +6,10 @@
 #include "calendar/calendar.h"
 #include "calendar/date_format.h"
 #include "data/tables.h"
-#include "output/held_appends.h"
 #include "output/server_boxes.h"
 #include "platform/clock.h"
-#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/pickup.h"
 #include "platform/system.h"
 #include "state/identity.h"
 #include "state/settings.h"
@@ -35,9 +35,8 @@ void addBody(std::string& out, const TextList& body) {
   }
 }
 
-std::string autoexecPath(std::string_view fileName) {
-  return concat({settings.xpPath, AUTOEXEC_DIR, fileName});
-}
+// A name in AUTOEXEC that the point program does not take.
+constexpr std::string_view WORK_NAME = "JUBILTMP.$$$";
 
 // The text before the first blank, or all of it.
 std::string_view beforeBlank(std::string_view text) {
@@ -50,15 +49,54 @@ std::string_view afterAt(std::string_view text) {
   return at == std::string_view::npos ? text : text.substr(at + 1);
 }
 
-void appendZConnectMail(const TextList& body, std::string_view fileName, const ZConnectMail& mail,
-                        const ServerRecord& server, const TimeOfDay& time) {
+MailFile zconnectFile(const TextList& body, std::string_view fileName, const ZConnectMail& mail,
+                      const ServerRecord& server, const TimeOfDay& time) {
   const auto random = static_cast<std::uint8_t>(platform::randomBelow(256));
   const std::uint32_t serial = messageSerial(settings.today, time, random);
-  appendMailBytes(autoexecPath(fileName),
-                  zconnectMailBytes(body, mail, server.netType, settings.today, time, serial));
+  return MailFile{Text(fileName), true,
+                  zconnectMailBytes(body, mail, server.netType, settings.today, time, serial)};
 }
 
 }  // namespace
+
+std::string autoexecPath(std::string_view fileName) {
+  return concat({settings.xpPath, AUTOEXEC_DIR, fileName});
+}
+
+platform::Placement placeMail(const MailFile& mail) {
+  const std::string work = autoexecPath(WORK_NAME);
+  if (mail.zconnect) {
+    const std::string path = autoexecPath(mail.fileName);
+    for (;;) {
+      if (auto placed = platform::appendToPickupFile(path, mail.bytes)) {
+        return *placed;
+      }
+      if (auto placed = platform::createPickupFile(path, mail.bytes, work)) {
+        return *placed;
+      }
+      // Made by someone else since the look: appended to after all.
+    }
+  }
+  // Only the name is varied; the path is built anew each time, so a long
+  // CrossPoint directory never cuts it.
+  Text name = mail.fileName;
+  for (;;) {
+    std::string path = autoexecPath(name);
+    while (fileExists(path)) {
+      varyFileName(name);
+      path = autoexecPath(name);
+    }
+    // A file that appeared since the test is left alone: vary again.
+    if (auto placed = platform::createPickupFile(path, mail.bytes, work)) {
+      return *placed;
+    }
+    varyFileName(name);
+  }
+}
+
+void removePickupLeftovers() {
+  platform::removeFile(autoexecPath(WORK_NAME));
+}
 
 TimeOfDay timeOfDayNow() {
   const platform::LocalDateTime now = platform::localNow();
@@ -132,11 +170,18 @@ std::string zconnectMailBytes(const TextList& body, const ZConnectMail& mail, st
   return out;
 }
 
+MailFile zconnectMailFile(const TextList& body, std::string_view fileName,
+                          std::string_view recipient, std::string_view sender,
+                          std::string_view subject, std::string_view route,
+                          std::string_view fidoTo, const ServerRecord& server) {
+  return zconnectFile(body, fileName, {recipient, sender, subject, route, fidoTo}, server,
+                      timeOfDayNow());
+}
+
 void writeZConnectMail(const TextList& body, std::string_view fileName, std::string_view recipient,
                        std::string_view sender, std::string_view subject, std::string_view route,
                        std::string_view fidoTo, const ServerRecord& server) {
-  appendZConnectMail(body, fileName, {recipient, sender, subject, route, fidoTo}, server,
-                     timeOfDayNow());
+  placeMail(zconnectMailFile(body, fileName, recipient, sender, subject, route, fidoTo, server));
 }
 
 std::string plainMessageBytes(const TextList& body, std::string_view recipient,
@@ -152,35 +197,25 @@ std::string plainMessageBytes(const TextList& body, std::string_view recipient,
   return out;
 }
 
-Text writePlainMessage(const TextList& body, std::string_view fileName, std::string_view recipient,
-                       std::string_view subject, const ServerRecord& server) {
-  const std::string bytes = plainMessageBytes(body, recipient, subject, server);
-  // The free name is looked for on the disk, so what is held goes first.
-  writeHeldAppends();
-  // Only the name is varied; the path is built anew each time, so a long
-  // CrossPoint directory never cuts it.
-  Text name(fileName);
-  for (;;) {
-    std::string path = autoexecPath(name);
-    while (fileExists(path)) {
-      varyFileName(name);
-      path = autoexecPath(name);
-    }
-    // A file that appeared since the test is left alone: vary again.
-    if (platform::createNewFile(path, bytes)) {
-      return Text(path);
-    }
-    varyFileName(name);
-  }
+MailFile plainMessageFile(const TextList& body, std::string_view fileName,
+                          std::string_view recipient, std::string_view subject,
+                          const ServerRecord& server) {
+  return MailFile{Text(fileName), false, plainMessageBytes(body, recipient, subject, server)};
 }
 
-void sendBoxMail(const TextList& body, std::string_view fileName, std::string_view recipient,
-                 std::string_view subject, const ServerRecord& server) {
+Text writePlainMessage(const TextList& body, std::string_view fileName, std::string_view recipient,
+                       std::string_view subject, const ServerRecord& server) {
+  const platform::Placement placed =
+      placeMail(plainMessageFile(body, fileName, recipient, subject, server));
+  return Text(autoexecPath(placed.real.substr(placed.real.rfind('/') + 1)));
+}
+
+MailFile boxMailFile(const TextList& body, std::string_view fileName, std::string_view recipient,
+                     std::string_view subject, const ServerRecord& server) {
   const std::uint8_t type = server.netType;
   if (server.name.empty() ||
       (type != NET_TYPE_ZCONNECT && type != NET_TYPE_FIDO && type != NET_TYPE_UUCP)) {
-    writePlainMessage(body, fileName, recipient, subject, server);
-    return;
+    return plainMessageFile(body, fileName, recipient, subject, server);
   }
   const bool scriptBit = (server.script & 4) != 0;
   Text sender = server.userName + "@";
@@ -197,13 +232,24 @@ void sendBoxMail(const TextList& body, std::string_view fileName, std::string_vi
     // script swaps the two.
     const bool pointHost = type == NET_TYPE_ZCONNECT ? scriptBit : !scriptBit;
     const Text& host = pointHost ? server.pointName : server.name;
-    sender += host + server.domain + " (" + server.realName + ")";
+    if (type == NET_TYPE_UUCP && !server.email.empty()) {
+      // The box's own address, as the point program itself sends from it.
+      sender = server.email;
+    } else {
+      sender += host + server.domain;
+    }
+    sender += " (" + server.realName + ")";
     if (type == NET_TYPE_UUCP) {
       route = host + server.domain + "!" + server.userName;
     }
   }
-  writeZConnectMail(body, server.fileName + ".IPS", recipient, sender, subject, route, fidoTo,
-                    server);
+  return zconnectMailFile(body, server.fileName + ".ips", recipient, sender, subject, route,
+                          fidoTo, server);
+}
+
+void sendBoxMail(const TextList& body, std::string_view fileName, std::string_view recipient,
+                 std::string_view subject, const ServerRecord& server) {
+  placeMail(boxMailFile(body, fileName, recipient, subject, server));
 }
 
 const ServerRecord& ownMailBox() {
@@ -215,14 +261,19 @@ const ServerRecord& ownMailBox() {
   return defaultFidoBox ? *defaultFidoBox : bare;
 }
 
-void sendOwnMail(const TextList& body, std::string_view fileName, std::string_view recipient,
-                 std::string_view subjectWord) {
+MailFile ownMailFile(const TextList& body, std::string_view fileName, std::string_view recipient,
+                     std::string_view subjectWord) {
   const TimeOfDay time = timeOfDayNow();
   const Text subject = Text(subjectWord) + " am " + formatDate(settings.today, DateStyle::German) +
                        " um " + formatTime(time.hour, time.minute, time.second) + "h";
   // The subject and the EDA line carry the same time.
-  appendZConnectMail(body, fileName, {recipient, OWN_MAIL_SENDER, subject, "", ""}, ownMailBox(),
-                     time);
+  return zconnectFile(body, fileName, {recipient, OWN_MAIL_SENDER, subject, "", ""}, ownMailBox(),
+                      time);
+}
+
+void sendOwnMail(const TextList& body, std::string_view fileName, std::string_view recipient,
+                 std::string_view subjectWord) {
+  placeMail(ownMailFile(body, fileName, recipient, subjectWord));
 }
 
 }  // namespace jubilot

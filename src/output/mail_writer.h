@@ -8,13 +8,14 @@
 //  - plain messages (every other box): "Empfaenger:", "Betreff:" and
 //    "Server:" lines, an empty line and the body, always in a new file; a
 //    name that is taken is varied until it is free.
-// Every line ends with CR LF. A mail is written in one piece: when the
-// write fails (a full disk), the file is left as it was before (an append
-// is cut back, a new file removed) and the run stops with exit code 101
-// and "Fehler: Schreibfehler bei " + path. A mail is never half written.
-// While appends are held (output/held_appends.h), ZConnect mails are held
-// with them; a plain message writes what is held first, as its free name is
-// looked for on the disk.
+// Every line ends with CR LF. A new file gets its extension in lower case
+// ("ZBOX.ips", "JUB00001.msg", "REPORT00.zer"), which is what the point
+// program on Linux looks for; an existing file of any letter case is
+// appended to. A mail is first made as a MailFile and then placed; it is
+// placed whole or not at all (platform/pickup.h): when the write fails (a
+// full disk), the directory is left as it was before and the run stops
+// with exit code 101 and "Fehler: Schreibfehler bei " + path, as it does
+// for an entry that is a symbolic link or not a regular file.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 
 #include "calendar/date_value.h"
 #include "data/records.h"
+#include "platform/pickup.h"
 #include "support/text.h"
 
 namespace jubilot {
@@ -68,9 +70,37 @@ struct ZConnectMail {
 std::string zconnectMailBytes(const TextList& body, const ZConnectMail& mail, std::uint8_t netType,
                               DateValue today, const TimeOfDay& time, std::uint32_t serial);
 
-// Appends one ZConnect mail to AUTOEXEC/fileName, creating the file, with
-// the time of day now and a new serial. A failed write leaves the file as
-// it was and stops the run with exit code 101.
+// One mail ready to be placed into AUTOEXEC.
+struct MailFile {
+  Text fileName;
+  // A ZConnect file, appended to when it exists; otherwise a plain
+  // message, which always gets a new file (its name varied when taken).
+  bool zconnect = false;
+  std::string bytes;
+};
+
+// The path of a file in AUTOEXEC, as messages name it.
+std::string autoexecPath(std::string_view fileName);
+
+// Places the mail: appends it to AUTOEXEC/fileName or creates that file;
+// for a plain message, while a file of that name exists (in any letter
+// case), one random character of the name part is replaced by a random
+// capital letter (the name part must not be empty), and a file that
+// appears between the test and the creation is never overwritten. Gives
+// what was placed, so that it can be taken back. Stops with 101.
+platform::Placement placeMail(const MailFile& mail);
+
+// Removes what a crashed run left under the work name in AUTOEXEC.
+void removePickupLeftovers();
+
+// One ZConnect mail to AUTOEXEC/fileName, with the time of day now and a
+// new serial.
+MailFile zconnectMailFile(const TextList& body, std::string_view fileName,
+                          std::string_view recipient, std::string_view sender,
+                          std::string_view subject, std::string_view route,
+                          std::string_view fidoTo, const ServerRecord& server);
+
+// zconnectMailFile, placed at once.
 void writeZConnectMail(const TextList& body, std::string_view fileName, std::string_view recipient,
                        std::string_view sender, std::string_view subject, std::string_view route,
                        std::string_view fidoTo, const ServerRecord& server);
@@ -80,19 +110,24 @@ void writeZConnectMail(const TextList& body, std::string_view fileName, std::str
 std::string plainMessageBytes(const TextList& body, std::string_view recipient,
                               std::string_view subject, const ServerRecord& server);
 
-// Writes a plain message into a new file AUTOEXEC/fileName; while a file of
-// that name exists (in any letter case), one random character of the name
-// part is replaced by a random capital letter (the name part must not be
-// empty). A file that appears between the test and the creation is never
-// overwritten: the name is varied again. Gives the path written. A failed
-// write removes the new file and stops the run with exit code 101.
+// A plain message to be placed under AUTOEXEC/fileName (varied when taken).
+MailFile plainMessageFile(const TextList& body, std::string_view fileName,
+                          std::string_view recipient, std::string_view subject,
+                          const ServerRecord& server);
+
+// plainMessageFile, placed at once; gives the path written.
 Text writePlainMessage(const TextList& body, std::string_view fileName, std::string_view recipient,
                        std::string_view subject, const ServerRecord& server);
 
-// A mail to a recipient through a server: a ZConnect mail appended to the
-// box's fileName + ".IPS" for a named box of net type 2, 30 or 40 (sender,
-// route and Fido recipient name made from the box fields), otherwise a
-// plain message under `fileName`. Exit code 101 as for the two writers.
+// A mail to a recipient through a server: a ZConnect mail for the box's
+// fileName + ".ips" for a named box of net type 2, 30 or 40 (sender, route
+// and Fido recipient name made from the box fields; a UUCP box with an
+// e-mail address sends from that address), otherwise a plain message
+// under `fileName`.
+MailFile boxMailFile(const TextList& body, std::string_view fileName, std::string_view recipient,
+                     std::string_view subject, const ServerRecord& server);
+
+// boxMailFile, placed at once.
 void sendBoxMail(const TextList& body, std::string_view fileName, std::string_view recipient,
                  std::string_view subject, const ServerRecord& server);
 
@@ -106,7 +141,11 @@ const ServerRecord& ownMailBox();
 // boxes (an /ADD: run after the first) has no defaultFidoBox; the mail then
 // goes out as through a FidoNet box without fields (net type 30), which is
 // what CrossPoint's missing default Fido box gives as well. The subject
-// and the EDA line carry the same time. Exit code 101 on a failed write.
+// and the EDA line carry the same time.
+MailFile ownMailFile(const TextList& body, std::string_view fileName, std::string_view recipient,
+                     std::string_view subjectWord);
+
+// ownMailFile, placed at once.
 void sendOwnMail(const TextList& body, std::string_view fileName, std::string_view recipient,
                  std::string_view subjectWord);
 

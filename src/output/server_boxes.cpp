@@ -22,8 +22,13 @@ constexpr std::string_view MEMORY_MESSAGE = "GetServ: Zu wenig Speicher.";
 constexpr std::array<std::string_view, 8> BOX_FIELD_NAMES = {
     "BOXNAME", "USERNAME", "DATEINAME", "REALNAME", "POINTNAME", "DOMAIN", "NETZTYP", "SCRIPT"};
 
+// The sender address of a box, in the layout of the point program's Linux
+// successor; older databases do not have it.
+constexpr std::string_view EMAIL_FIELD_NAME = "EMAIL";
+
 struct BoxLayout {
   std::array<const BoxDbField*, BOX_FIELD_NAMES.size()> fields{};
+  const BoxDbField* email = nullptr;  // absent in older layouts
 };
 
 [[noreturn]] void stopNotFound(std::string_view path) {
@@ -43,10 +48,12 @@ BoxLayout checkLayout(BoxDb& db, std::string_view path) {
                         std::string(path) + ".");
     }
   }
+  layout.email = findBoxField(db, EMAIL_FIELD_NAME);
   bool fits = db.recordSize <= BOX_RECORD_BUFFER_SIZE;
   for (const BoxDbField* field : layout.fields) {
     fits = fits && fieldInsideRecord(db, *field);
   }
+  fits = fits && (layout.email == nullptr || fieldInsideRecord(db, *layout.email));
   if (!fits) {
     closeBoxDb(db);
     fatalError(1, "GetServ: Datei " + std::string(path) + " hat ein ung\x81ltiges Format.");
@@ -66,6 +73,9 @@ ServerRecord takeFields(const BoxLayout& layout, std::span<const char> record) {
   box.domain = text(5);
   box.netType = boxFieldByte(*layout.fields[6], record);
   box.script = boxFieldByte(*layout.fields[7], record);
+  if (layout.email != nullptr) {
+    box.email = boxFieldText(*layout.email, record);
+  }
   return box;
 }
 
@@ -76,6 +86,7 @@ void giveBox(ServerRecord& server, const ServerRecord& box) {
   server.realName = box.realName;
   server.pointName = box.pointName;
   server.domain = box.domain;
+  server.email = box.email;
   server.netType = box.netType;
   server.script = box.script;
 }

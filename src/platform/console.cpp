@@ -423,6 +423,9 @@ void installSignalHandlers() {
   // A reader that closes our output pipe makes the write fail like a full
   // disk (exit code 101) instead of killing the run mid-way.
   std::signal(SIGPIPE, SIG_IGN);
+  // A file size limit (ulimit -f) makes a write fail like a full disk,
+  // instead of ending the run with half a file.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool finishConsole() {

@@ -1,4 +1,9 @@
-#include "platform/files.h"
+#include "platform/appending.h"
+#include "platform/memory_files.h"
+#include "platform/paths.h"
+#include "platform/random_access_file.h"
+#include "platform/reading.h"
+#include "platform/replacing.h"
 
 #include <gtest/gtest.h>
 

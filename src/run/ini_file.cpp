@@ -1,6 +1,7 @@
 #include "run/ini_file.h"
 
-#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/reading.h"
 #include "platform/system.h"
 #include "state/file_names.h"
 #include "state/settings.h"

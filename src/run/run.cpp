@@ -15,13 +15,16 @@
 #include "output/generation.h"
 #include "output/history.h"
 #include "output/log_file.h"
+#include "output/mail_writer.h"
 #include "output/server_boxes.h"
 #include "output/signature_file.h"
 #include "platform/console.h"
+#include "platform/run_lock.h"
 #include "platform/stop.h"
 #include "platform/system.h"
 #include "run/command_line.h"
 #include "run/ini_file.h"
+#include "state/file_names.h"
 #include "state/identity.h"
 #include "state/settings.h"
 #include "support/console.h"
@@ -32,6 +35,24 @@ namespace jubilot {
 namespace {
 
 constexpr std::string_view ADD_NO_BUFFER = "Fehler /ADD: Pufferdatei nicht angegeben.";
+constexpr unsigned LOCK_WAIT_SECONDS = 60;
+constexpr std::string_view LOCK_WAIT = "Jubilot l\x84uft bereits, warte bis zu 60 Sekunden ...";
+constexpr int LOCK_EXIT_CODE = 19;
+
+// One run at a time works on the program's files and AUTOEXEC: a second one
+// waits for the first, and gives up after a minute. A program directory
+// that cannot hold the lock file is one this run cannot write either.
+void takeRunLock() {
+  const std::string path = ownFilePath(LOCK_FILE_NAME);
+  if (platform::tryRunLock(path) != platform::LockResult::Busy) {
+    return;
+  }
+  writeLine(LOCK_WAIT);
+  platform::flushConsole();
+  if (platform::waitForRunLock(path, LOCK_WAIT_SECONDS) == platform::LockResult::Busy) {
+    fatalError(LOCK_EXIT_CODE, "Fehler: Jubilot l\x84uft bereits (" + path + ").");
+  }
+}
 
 void appendBannerLines(TextList& list) {
   appendLineOrStop(list, BANNER_LINE_1);
@@ -86,6 +107,7 @@ void configure(const std::vector<std::string_view>& arguments) {
   settings.pageLength = static_cast<std::int16_t>(screenRows() - 2);
   const CommandLineFlags flags = parseCommandLine(arguments);
   settings.programDir = platform::programDir();
+  takeRunLock();
   if (settings.compact) {
     settings.sort = true;
   }
@@ -127,6 +149,7 @@ void configure(const std::vector<std::string_view>& arguments) {
 }
 
 void runMainSequence() {
+  removePickupLeftovers();
   readCfgFile();
   checkHistory();
   if (!(settings.addMode && !settings.compact && runState.versionKnown)) {
@@ -199,6 +222,7 @@ int runProgram(int argc, char** argv) {
     platform::writeConsole("Fehler: Zu wenig Speicher.\n");
     code = 6;
   }
+  platform::releaseRunLock();
   platform::restoreTerminal();
   if (!platform::finishConsole() && code == 0) {
     code = 101;

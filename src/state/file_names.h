@@ -18,6 +18,8 @@ inline constexpr std::string_view WORK_FILE_NAME = "JUBILTMP.$$$";
 inline constexpr std::string_view LOG_BACKUP_NAME = "JUBILLOG.BAK";
 inline constexpr std::string_view DAT_BACKUP_NAME = "JUBILDAT.BAK";
 inline constexpr std::string_view HISTORY_BACKUP_NAME = "JUBILHIS.BAK";
+// The lock that lets one run at a time work on these files.
+inline constexpr std::string_view LOCK_FILE_NAME = "JUBILOT.LCK";
 
 // settings.programDir + name.
 inline std::string ownFilePath(std::string_view name) {

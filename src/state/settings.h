@@ -62,7 +62,6 @@ struct RunState {
   std::uint16_t calendarEntries = 0;
   std::uint16_t signatureCount = 0;
   std::uint32_t lastMessageSerial = 0;  // the serial of the last mail written, 0 before
-  bool logEndChecked = false;           // the end of the log was looked at before the first append
   std::uint32_t lineNumber = 0;  // wider than a DOS word, so long files keep true line numbers
   LastLine lastLineText;  // see support/last_line.h; sources keep it before they go
 };

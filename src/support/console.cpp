@@ -1,7 +1,7 @@
 #include "support/console.h"
 
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/system.h"
 #include "state/settings.h"
 #include "support/strings.h"
