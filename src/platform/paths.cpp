@@ -109,7 +109,9 @@ bool directoryExists(std::string_view path) {
 
 void removeFile(std::string_view path) {
   const std::string real = resolvePath(path);
-  if (::unlink(real.c_str()) != 0 && !io::isMissing(errno)) {
+  // Looked at first: a read-only directory refuses even to delete what is
+  // not there.
+  if (io::existsExactly(real) && ::unlink(real.c_str()) != 0 && !io::isMissing(errno)) {
     writeFailure(path);
   }
 }

@@ -49,7 +49,7 @@ std::optional<Placement> appendToPickupFile(std::string_view path, std::string_v
 std::optional<Placement> createPickupFile(std::string_view path, std::string_view bytes,
                                           std::string_view workPath) {
   const std::string work = resolvePath(workPath);
-  if (::unlink(work.c_str()) != 0 && !io::isMissing(errno)) {
+  if (io::existsExactly(work) && ::unlink(work.c_str()) != 0 && !io::isMissing(errno)) {
     writeFailure(path);
   }
   const int fd = io::openFile(work, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);

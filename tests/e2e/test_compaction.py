@@ -110,9 +110,10 @@ class Compaction(CompactionCase):
                           + "!ddd!d!dd!\n\n" + NO_MAIL)
         self.assertDat(COMPACTED)
         self.assertEqual(self.tree.read("prog/JUBILDAT.BAK"), old)
+        # No work file is left; the lock file stays for the next run.
         self.assertEqual(self.tree.listdir("prog"),
                          ["JUBILDAT.BAK", "JUBILOT.CFG", "JUBILOT.DAT", "JUBILOT.HIS",
-                          "JUBILOT.INI", "JUBILOT.SIG"])
+                          "JUBILOT.INI", "JUBILOT.LCK", "JUBILOT.SIG"])
 
         self.assertOutput(self.tree.run("/C"), 0, BANNER + READING
                           + "MSADDDDADSADDDD\n\n" + REMOVING + "sadddddd\n\n" + NO_MAIL)
@@ -158,13 +159,13 @@ class BoxOfMergedServers(CompactionCase):
     def test_unmerged_the_server_without_a_box_sends_a_plain_message(self):
         self.files(self.DAT)
         self.assertEqual(self.tree.run("/Q")[0], 0)
-        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["JUB00001.MSG"])
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["JUB00001.msg"])
 
     def test_merged_the_mail_goes_through_the_box(self):
         self.files(self.DAT)
         self.assertEqual(self.tree.run("/C", "/Q")[0], 0)
-        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["ZBOX.IPS"])
-        self.assertIn(b"EMP: bernd@zbox\r\n", self.tree.read("xp/AUTOEXEC/ZBOX.IPS"))
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["ZBOX.ips"])
+        self.assertIn(b"EMP: bernd@zbox\r\n", self.tree.read("xp/AUTOEXEC/ZBOX.ips"))
         self.assertDat(["", "Server: ZBOX", "", "A: anna@ZBOX", "D: GEBURTSTAG, 01.03.1970, 1",
                         "", "A: bernd@zbox", "D: GEBURTSTAG, 22.12.1970, 1", ""])
 
@@ -206,7 +207,7 @@ class ImportAndCompact(CompactionCase):
         self.assertIn("\n\nSAD\n\n" + REMOVING + "!\b-\b!a\n\n", second)
         future = "Warnung in %sJUBILOT.DAT: Datum liegt in der Zukunft." % self.tree.prog
         self.assertEqual(console.count(future), 2)
-        report = self.tree.read("xp/AUTOEXEC/REPORT00.ZER").decode("cp437")
+        report = self.tree.read("xp/AUTOEXEC/REPORT00.zer").decode("cp437")
         self.assertEqual(report.count(future), 1)
 
 

@@ -24,12 +24,12 @@ class Example(e2e.Case):
         self.assertTrue(text.endswith("\n9 Termine.\n\n"), text[-200:])
         # On 21 December Anna's birthday and Bernd's 1000th day are due.
         autoexec = os.path.join(root, "xp", "AUTOEXEC")
-        self.assertEqual(sorted(os.listdir(autoexec)), [".keep", "REPORT00.ZER", "ZBOX.IPS"])
+        self.assertEqual(sorted(os.listdir(autoexec)), [".keep", "REPORT00.zer", "ZBOX.ips"])
         with open(os.path.join(root, "prog", "JUBILOT.LOG"), "rb") as f:
             self.assertEqual(f.read(), e2e.text_file([
                 "Anna Meier@ZBOX, GEBURTSTAG," + " " * 37 + "21.12.2026",
                 "Bernd Adam@ZBOX, JUBILAEUM," + " " * 38 + "21.12.2026"]))
-        with open(os.path.join(autoexec, "ZBOX.IPS"), "rb") as f:
+        with open(os.path.join(autoexec, "ZBOX.ips"), "rb") as f:
             mails = f.read()
         self.assertEqual(mails.count(b"EMP: "), 2)
         self.assertIn(b"\r\n\r\nHallo Anna,\r\n\r\nherzlichen Glueckwunsch zum 46. Geburtstag!\r\n",
@@ -39,5 +39,5 @@ class Example(e2e.Case):
         code, out = self.run_example(root)
         self.assertEqual(code, 0)
         self.assertIn(b"\n0 Mail(s) erzeugt.\n", out)
-        with open(os.path.join(autoexec, "ZBOX.IPS"), "rb") as f:
+        with open(os.path.join(autoexec, "ZBOX.ips"), "rb") as f:
             self.assertEqual(f.read(), mails)

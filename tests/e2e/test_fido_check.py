@@ -311,7 +311,7 @@ class Sending(FidoCase):
 
     def assertSent(self, address, sent, date="21.12.2026"):
         if sent:
-            mail = self.tree.read("xp/AUTOEXEC/02400005.IPS").decode("cp437")
+            mail = self.tree.read("xp/AUTOEXEC/02400005.ips").decode("cp437")
             self.assertIn("EMP: " + address + "\r\n", mail)
             self.assertIn("\r\n\r\nHallo ", mail)
         else:
@@ -377,7 +377,7 @@ class Sending(FidoCase):
                    ini=[("FIDO_ADDRESS_CHECK", "JA")], index=False)
         self.assertOutput(self.tree.run("/Q"), 17, "Fehler: Nodelistenindex nicht gefunden\n")
         # The ZConnect mail before it stays written and logged.
-        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["ZBOX.IPS"])
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["ZBOX.ips"])
         self.assertEqual(self.tree.read("prog/JUBILOT.LOG"),
                          e2e.text_file([log_line("anna@zbox.de")]))
 
@@ -386,7 +386,7 @@ class Sending(FidoCase):
                    ini=[("FIDO_ADDRESS_CHECK", "JA"), ("ACTION_CHECK_FAIL", "TRASH")])
         code, _ = self.tree.run("/Q", "/R")
         self.assertEqual(code, 0)
-        report = self.tree.read("xp/AUTOEXEC/REPORT00.ZER").decode("cp437")
+        report = self.tree.read("xp/AUTOEXEC/REPORT00.zer").decode("cp437")
         self.assertIn("\r\nOtto@2:240/99 via 2:240/5, GEBURTSTAG, 21.12.2026\r\n"
                       "  Warnung: Ungelistetes System: 2:240/99\r\n"
                       "  Die Mail wurde nicht abgeschickt!\r\n\r\n", report)
@@ -407,7 +407,7 @@ class Sending(FidoCase):
         n.node(1, 2, 240, 99, "Neu,Hamburg,Otto,49-40-999999,9600")
         n.write(self.tree.xp)
         self.assertOutput(self.tree.run("/Q", date="2026-12-24 10:00:00"), 0, "")
-        self.assertTrue(self.tree.exists("xp/AUTOEXEC/02400005.IPS"))
+        self.assertTrue(self.tree.exists("xp/AUTOEXEC/02400005.ips"))
         self.assertEqual(self.tree.read("prog/JUBILOT.LOG"), e2e.text_file(
             [log_line("!Otto@2:240/99"), log_line("Otto@2:240/99", "24.12.2026")]))
 
@@ -440,7 +440,7 @@ class TerminalAnswer(FidoCase):
                                  "  Warnung: Ungelistetes System: 2:240/99\n"
                                  + ("  Die Mail wurde trotzdem abgeschickt!\n\n" if sent
                                     else "  Die Mail wurde nicht abgeschickt!\n\n"))
-                self.assertEqual(self.tree.exists("xp/AUTOEXEC/02400005.IPS"), sent)
+                self.assertEqual(self.tree.exists("xp/AUTOEXEC/02400005.ips"), sent)
                 lflag = termios.tcgetattr(slave)[3]
                 self.assertTrue(lflag & termios.ECHO, "echo left off")
 

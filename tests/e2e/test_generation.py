@@ -134,18 +134,18 @@ class MailKinds(GenerationCase):
             "  Die Mail wurde trotzdem abgeschickt!",
             "", ""]))
         self.assertEqual(self.tree.listdir("xp/AUTOEXEC"),
-                         ["FIDO.IPS", "JUB00006.MSG", "JUB00007.MSG", "UUCPBOX.IPS", "ZBOX.IPS"])
+                         ["FIDO.ips", "JUB00006.msg", "JUB00007.msg", "UUCPBOX.ips", "ZBOX.ips"])
 
         zbox = ["ABS: jan@ZBOX.zer.de (Jan Berger)", "BET: Herzlichen Glückwunsch!", EDA,
                 "MID: SERIAL@jan.ZBOX.zer.de", "ROT: ", "MAILER: XP  / Jubilot v2.30", "LEN",
                 "X-XP-NTP: 2", "X-XP-ARC:"]
-        self.assertMailFile("ZBOX.IPS", zconnect(
+        self.assertMailFile("ZBOX.ips", zconnect(
             ["EMP: Anna Meier@ZBOX"] + zbox,
             ["Hallo Anna,", "", "zum 46. Geburtstag alles Gute!", "Gruss, Jan"]) + zconnect(
             ["EMP: Bernd@ZBOX"] + zbox,
             ["Hallo Bernd,", "", "zum 56. Geburtstag alles Gute!", "Gruss, Jan"]))
 
-        self.assertMailFile("FIDO.IPS", zconnect(
+        self.assertMailFile("FIDO.ips", zconnect(
             ["EMP: Hans Muster@2:240/6", "ABS: Jan Berger@2:240/5.7",
              "BET: Herzlichen Glückwunsch!", EDA, "MID: 2:240/5.7 SERIAL", "ROT: ",
              "MAILER: XP  / Jubilot v2.30", "X_C:", "LEN", "X-XP-NTP: 30", "X-XP-ARC:"],
@@ -156,7 +156,7 @@ class MailKinds(GenerationCase):
             ["Frohe Weihnachten am 24.12.2026!", "Gruss, Jan", "--- Jubilot v2.30",
              " * Origin: Gruss aus Kiel (2:240/5.7)"]))
 
-        self.assertMailFile("UUCPBOX.IPS", zconnect(
+        self.assertMailFile("UUCPBOX.ips", zconnect(
             ["EMP: eva@example.com", "ABS: eva@evahost.example.com (Eva Muster)",
              "BET: Herzlichen Glückwunsch!", EDA, "MID: SERIAL@evahost.example.com",
              "ROT: evahost.example.com!eva", "MAILER: XP  / Jubilot v2.30", "X_C:", "LEN",
@@ -165,11 +165,11 @@ class MailKinds(GenerationCase):
 
         # A box of another net type, and the default server without a name,
         # get plain messages, numbered by the mail count of the run.
-        self.assertEqual(self.tree.read("xp/AUTOEXEC/JUB00006.MSG"), e2e.text_file([
+        self.assertEqual(self.tree.read("xp/AUTOEXEC/JUB00006.msg"), e2e.text_file([
             "Empfaenger:  Otto@altbox.de", "Betreff:     Herzlichen Glückwunsch!",
             "Server:      ALTBOX", "",
             "Hallo Otto,", "", "zum 66. Geburtstag alles Gute!", "Gruss, Jan"]))
-        self.assertEqual(self.tree.read("xp/AUTOEXEC/JUB00007.MSG"), e2e.text_file([
+        self.assertEqual(self.tree.read("xp/AUTOEXEC/JUB00007.msg"), e2e.text_file([
             "Empfaenger:  paul@example.org", "Betreff:     Herzlichen Glückwunsch!", "",
             "Hallo paul,", "", "zum 26. Geburtstag alles Gute!", "Gruss, Jan"]))
 
@@ -225,7 +225,7 @@ class LeadWindow(GenerationCase):
             made.append(re.search(rb"(\d+) Mail\(s\) erzeugt\.", out).group(1))
         # Not yet on the 20th, the mail on the 21st, then silence.
         self.assertEqual(made, [b"0", b"1", b"0", b"0", b"0", b"0", b"0"])
-        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["JUB00001.MSG"])
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["JUB00001.msg"])
         self.assertLog([log_line("Otto@altbox.de", "GEBURTSTAG")])
 
     def test_a_year_later_the_old_log_line_no_longer_counts(self):
@@ -235,14 +235,14 @@ class LeadWindow(GenerationCase):
                                log_line("otto@altbox.de", "GEBURTSTAG", "21.12.2026")])
         # The address differs in case in the second line: it is another one.
         self.assertEqual(self.tree.run("/Q")[0], 0)
-        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["JUB00001.MSG"])
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["JUB00001.msg"])
 
     def test_an_entry_with_zero_lead_days_is_due_on_its_day_only(self):
         self.files(["S:ALTBOX", "A:Otto@altbox.de", "D:GEBURTSTAG,22.12.1960,0"])
         self.assertEqual(self.tree.run("/Q")[0], 0)
         self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), [])
         self.assertEqual(self.tree.run("/Q", date="2026-12-22 10:00:00")[0], 0)
-        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["JUB00001.MSG"])
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["JUB00001.msg"])
 
 
 class Calendar(GenerationCase):
@@ -269,13 +269,13 @@ class Calendar(GenerationCase):
     def test_due_calendar_entries_make_one_calendar_mail(self):
         self.files(self.DAT)
         self.assertEqual(self.tree.run("/Q")[0], 0)
-        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["TERMIN00.ZER"])
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["TERMIN00.zer"])
         rows = [
             "║ Mi, 23.12.2026 │   2 │ Termine, ZAHNARZT" + " " * 35 + "║",
             "║ Mo, 21.12.2026 │   0 │ Praxis Dr. Müller mit einem sehr langen Namen der ni║",
             "╚" + "═" * 16 + "╧" + "═" * 5 + "╧" + "═" * 53 + "╝",
         ]
-        self.assertMailFile("TERMIN00.ZER", zconnect(
+        self.assertMailFile("TERMIN00.zer", zconnect(
             ["EMP: Erika", "ABS: Jubilot@2:2426/1120.17",
              "BET: Jubilot Terminkalender am 21.12.2026 um 10:00:00h", EDA,
              "MID: 2:2426/1120.17 SERIAL", "ROT: ", "MAILER: XP  / Jubilot v2.30", "X_C:", "LEN",
@@ -289,7 +289,7 @@ class Calendar(GenerationCase):
 
         # The next day the logged rows stay silent: no calendar mail.
         self.assertEqual(self.tree.run("/Q", date="2026-12-22 10:00:00")[0], 0)
-        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["TERMIN00.ZER"])
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["TERMIN00.zer"])
 
     def test_no_due_entry_no_calendar_mail(self):
         self.files(["S:", "A:*Termine", "D:FRISEUR,&TERMIN(30.12.2026),2"])
@@ -307,7 +307,7 @@ class Calendar(GenerationCase):
         self.assertFalse(self.tree.exists("prog/JUBILOT.LOG"))
         self.tree.write_cfg(CFG + ["TAUFE = Tauftag", "-*-", "-*-"])
         self.assertEqual(self.tree.run("/Q")[0], 0)
-        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["JUB00001.MSG", "TERMIN00.ZER"])
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["JUB00001.msg", "TERMIN00.zer"])
         self.assertLog([log_line("Otto@altbox.de", "TAUFE"), log_line("*Termine", "ZAHNARZT")])
 
 
@@ -319,8 +319,8 @@ class RemindMails(GenerationCase):
         code, out = self.tree.run("/Q", "/V")
         self.assertEqual(code, 0)
         self.assertIn(b"0 Mail(s) erzeugt.\n", out)
-        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["REMIND.ZER"])
-        self.assertMailFile("REMIND.ZER", zconnect(
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["REMIND.zer"])
+        self.assertMailFile("REMIND.zer", zconnect(
             ["EMP: Erika", "ABS: Jan Berger@2:2426/1120.17", "BET: Erinnerung", EDA,
              "MID: 2:2426/1120.17 SERIAL", "ROT: ", "MAILER: XP  / Jubilot v2.30", "X_C:", "LEN",
              "X-XP-NTP: 30", "X-XP-FTO: ", "X-Charset: IBMPC 2"],
@@ -341,7 +341,7 @@ class Report(GenerationCase):
         ])
         code, out = self.tree.run("/Q", "/R")
         self.assertEqual(code, 0, out)
-        report = self.tree.read("xp/AUTOEXEC/REPORT00.ZER")
+        report = self.tree.read("xp/AUTOEXEC/REPORT00.zer")
         self.assertEqual(e2e.mail_body(report), [
             "Jubilot v2.30  (c) 1996-2026 Jan Berger, 2:2426/1120.17",
             "Freeware. Fragen, Fehler und Anregungen bitte an jubilot@example.org",
@@ -387,7 +387,7 @@ class Report(GenerationCase):
         self.assertEqual(self.tree.run("/Q", "/RM")[0], 0)
         self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), [])
         self.assertEqual(self.tree.run("/Q", "/R")[0], 0)
-        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["REPORT00.ZER"])
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["REPORT00.zer"])
 
 
 class LogCut(GenerationCase):
@@ -447,7 +447,7 @@ class Templates(GenerationCase):
         self.assertEqual((code, out), (0, b""))
         # The glyph of "A": 30 78 CC CC FC CC CC 00.
         monster = ["  ██", " ████", "██  ██", "██  ██", "██████", "██  ██", "██  ██", ""]
-        self.assertEqual(self.tree.read("xp/AUTOEXEC/JUB00001.MSG"), e2e.text_file([
+        self.assertEqual(self.tree.read("xp/AUTOEXEC/JUB00001.msg"), e2e.text_file([
             "Empfaenger:  Hans Meier @ example.org", "Betreff:     Zum Jubiläum",
             "Server:      ALTBOX", "",
             "30|30|10957|Hans|Hans|Hans",
@@ -480,13 +480,13 @@ class FullDisk(GenerationCase):
     def test_a_mail_that_does_not_fit_is_neither_kept_nor_logged(self):
         self.files(["S:ZBOX", "A:Anna Meier@ZBOX", "D:GEBURTSTAG,24.12.1980,3"])
         old = b"EMP: jemand\r\n" + b"x" * 500 + b"\r\n"
-        self.tree.write("xp/AUTOEXEC/ZBOX.IPS", old)
+        self.tree.write("xp/AUTOEXEC/ZBOX.ips", old)
         code, out = self.limited(600, "/Q", "/R")
         self.assertEqual(code, 101)
-        self.assertEqual(out, ("Fehler: Schreibfehler bei %sAUTOEXEC/ZBOX.IPS\n"
+        self.assertEqual(out, ("Fehler: Schreibfehler bei %sAUTOEXEC/ZBOX.ips\n"
                                % self.tree.xp).encode())
-        self.assertEqual(self.tree.read("xp/AUTOEXEC/ZBOX.IPS"), old)
-        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["ZBOX.IPS"])
+        self.assertEqual(self.tree.read("xp/AUTOEXEC/ZBOX.ips"), old)
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["ZBOX.ips"])
         self.assertFalse(self.tree.exists("prog/JUBILOT.LOG"))
 
     def test_a_log_cut_that_does_not_fit_leaves_the_old_log(self):
@@ -509,9 +509,9 @@ class FullDisk(GenerationCase):
         self.files(dat)
         code, out = self.tree.run("/Q")
         self.assertEqual(code, 101)
-        self.assertEqual(out, ("Fehler: Schreibfehler bei %sAUTOEXEC/ZBOX.IPS\n"
+        self.assertEqual(out, ("Fehler: Schreibfehler bei %sAUTOEXEC/ZBOX.ips\n"
                                % self.tree.xp).encode())
-        data = self.tree.read("xp/AUTOEXEC/ZBOX.IPS")
+        data = self.tree.read("xp/AUTOEXEC/ZBOX.ips")
         # The file holds whole mails only, each as long as its LEN says.
         mails = 0
         while data:
@@ -534,8 +534,8 @@ class ReportWithoutBoxes(GenerationCase):
         self.tree.write("MAIL.PUF", b"")
         code, out = self.tree.run("/Q", "/B", "/R", "/ADD:MAIL.PUF")
         self.assertEqual(code, 0, out)
-        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["REPORT00.ZER"])
-        report = self.tree.read("xp/AUTOEXEC/REPORT00.ZER")
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["REPORT00.zer"])
+        report = self.tree.read("xp/AUTOEXEC/REPORT00.zer")
         header = e2e.mail_header(report)
         self.assertEqual([line for line in header if not line.startswith(("MID: ", "LEN: "))], [
             "EMP: /»Jubilot", "ABS: Jubilot@2:2426/1120.17",

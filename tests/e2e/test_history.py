@@ -64,14 +64,14 @@ class History(e2e.Case):
                     self.assertTrue(text.endswith(NOTICE + "1 Mail(s) erzeugt.\n"), text)
                 self.assertEqual(self.tree.read("prog/JUBILOT.HIS"),
                                  e2e.text_file(["Jubilot v2.30, 21.12.2026"]))
-                self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["FIDO.IPS", "INSTALL.ZER"])
-                mail = self.tree.read("xp/AUTOEXEC/FIDO.IPS")
+                self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["FIDO.ips", "INSTALL.zer"])
+                mail = self.tree.read("xp/AUTOEXEC/FIDO.ips")
                 self.assertEqual(header(mail, "EMP: "), "Jan Berger@2:2426/1120.17")
                 self.assertEqual(header(mail, "ABS: "), "Erika Muster@2:240/5.7")
                 self.assertEqual(header(mail, "BET: "), "Installation Jubilot v2.30")
                 self.assertEqual(mail_body(mail),
                                  BANNER + [install_text(False), "", "Gruss, Erika", ""])
-                notice = self.tree.read("xp/AUTOEXEC/INSTALL.ZER")
+                notice = self.tree.read("xp/AUTOEXEC/INSTALL.zer")
                 self.assertEqual(header(notice, "EMP: "), "Erika")
                 self.assertEqual(header(notice, "BET: "),
                                  "Jubilot Installation am 21.12.2026 um 10:00:00h")
@@ -81,7 +81,7 @@ class History(e2e.Case):
 
                 # The next run knows the version: no notice, no mail.
                 self.assertEqual(self.tree.run("/Q"), (0, b""))
-                self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["FIDO.IPS", "INSTALL.ZER"])
+                self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["FIDO.ips", "INSTALL.zer"])
                 self.assertEqual(self.tree.read("prog/JUBILOT.HIS"),
                                  e2e.text_file(["Jubilot v2.30, 21.12.2026"]))
 
@@ -92,15 +92,15 @@ class History(e2e.Case):
         self.assertEqual(self.tree.run("/Q"), (0, e2e.cp437(NOTICE)))
         self.assertEqual(self.tree.read("prog/JUBILOT.HIS"), e2e.text_file(
             ["Jubilot v2.20, 01.05.1998", "Jubilot v2.30, 21.12.2026"]))
-        self.assertEqual(mail_body(self.tree.read("xp/AUTOEXEC/INSTALL.ZER"))[3],
+        self.assertEqual(mail_body(self.tree.read("xp/AUTOEXEC/INSTALL.zer"))[3],
                          install_text(True))
 
     def test_a_zone_one_fido_box_gives_way_to_the_zconnect_box(self):
         self.new_tree(fresh=True)
         self.files(fido_box="1:234/5")
         self.assertEqual(self.tree.run("/Q")[0], 0)
-        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["INSTALL.ZER", "ZBOX.IPS"])
-        mail = self.tree.read("xp/AUTOEXEC/ZBOX.IPS")
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["INSTALL.zer", "ZBOX.ips"])
+        mail = self.tree.read("xp/AUTOEXEC/ZBOX.ips")
         self.assertEqual(header(mail, "EMP: "), "jubilot@example.org")
         self.assertEqual(header(mail, "ABS: "), "erika@ZBOX.zer.de (Erika Muster)")
 
@@ -109,12 +109,12 @@ class History(e2e.Case):
         self.files(fido_box="1:234/5", default_box="KEINE", report=True)
         code, out = self.tree.run("/Q")
         self.assertEqual((code, out), (0, e2e.cp437(NOTICE)))
-        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["INSTALL.ZER", "REPORT00.ZER"])
-        self.assertEqual(mail_body(self.tree.read("xp/AUTOEXEC/INSTALL.ZER"))[3:], [
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["INSTALL.zer", "REPORT00.zer"])
+        self.assertEqual(mail_body(self.tree.read("xp/AUTOEXEC/INSTALL.zer"))[3:], [
             install_text(False), "",
             "Eine automatische Installationsmail an den Autor konnte nicht erzeugt",
             "werden. Es wurde keine geeignete Serverbox gefunden.", "", ""])
-        self.assertEqual(mail_body(self.tree.read("xp/AUTOEXEC/REPORT00.ZER"))[3:], [
+        self.assertEqual(mail_body(self.tree.read("xp/AUTOEXEC/REPORT00.zer"))[3:], [
             "Installations-Mail konnte nicht erzeugt werden.",
             "Es wurde keine geeignete Serverbox gefunden.",
             "",

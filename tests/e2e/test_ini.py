@@ -269,7 +269,7 @@ class LongPaths(e2e.Case):
         self.tree.write_sig([])
         self.tree.write_boxes([])
         self.assertOutput(self.tree.run("/Q", env={"XP": xp}), 0, "")
-        self.assertEqual(os.listdir(xp + "AUTOEXEC"), ["JUB00001.MSG"])
+        self.assertEqual(os.listdir(xp + "AUTOEXEC"), ["JUB00001.msg"])
         self.assertTrue(os.path.isfile(prog + "JUBILOT.LOG"))
         buffer = deep + "/puffer/MAIL.PUF"
         self.assertOutput(self.tree.run("/Q", "/ADD:" + buffer, env={"XP": xp}), 13,

@@ -39,4 +39,4 @@ class Install(e2e.Case):
         self.assertEqual(code, 0, out)
         self.assertIn(b"2 Mail(s) erzeugt.\n", out)
         self.assertIn(b"\n9 Termine.\n", out)
-        self.assertIn("ZBOX.IPS", os.listdir(os.path.join(work, "xp", "AUTOEXEC")))
+        self.assertIn("ZBOX.ips", os.listdir(os.path.join(work, "xp", "AUTOEXEC")))

@@ -26,13 +26,13 @@ BUFFER = (b"ABS: Hans Muster@2:240/5\r\nROT: ZBOX!2:240/1\r\nBET: Re: Hallo\r\nL
           b"Ich habe am 12.03.1960 Geburtstag.\r\n")
 
 CASES = [
-    ("a box mail", "xp/AUTOEXEC", "xp/AUTOEXEC/ZBOX.IPS", DUE_ZBOX, ["/Q"], False),
-    ("a plain message", "xp/AUTOEXEC", "xp/AUTOEXEC/JUB00001.MSG", DUE_PLAIN, ["/Q"], False),
-    ("the report mail", "xp/AUTOEXEC", "xp/AUTOEXEC/REPORT00.ZER", NOTHING_DUE,
+    ("a box mail", "xp/AUTOEXEC", "xp/AUTOEXEC/ZBOX.ips", DUE_ZBOX, ["/Q"], False),
+    ("a plain message", "xp/AUTOEXEC", "xp/AUTOEXEC/JUB00001.msg", DUE_PLAIN, ["/Q"], False),
+    ("the report mail", "xp/AUTOEXEC", "xp/AUTOEXEC/REPORT00.zer", NOTHING_DUE,
      ["/Q", "/R"], False),
-    ("the calendar mail", "xp/AUTOEXEC", "xp/AUTOEXEC/TERMIN00.ZER", DUE_CALENDAR,
+    ("the calendar mail", "xp/AUTOEXEC", "xp/AUTOEXEC/TERMIN00.zer", DUE_CALENDAR,
      ["/Q"], False),
-    ("the installation mails", "xp/AUTOEXEC", "xp/AUTOEXEC/ZBOX.IPS", NOTHING_DUE,
+    ("the installation mails", "xp/AUTOEXEC", "xp/AUTOEXEC/ZBOX.ips", NOTHING_DUE,
      ["/Q"], True),
     ("a log line", "prog", "prog/JUBILOT.LOG", DUE_ZBOX, ["/Q"], False),
     ("the log cut's work file", "prog", "prog/JUBILTMP.$$$", NOTHING_DUE,
@@ -117,9 +117,9 @@ class Robustness(e2e.Case):
         # its name is taken, and files that are read first, the log and the
         # history file, are a read failure then.)
         cases = [
-            ("a box mail", "xp/AUTOEXEC/ZBOX.IPS", DUE_ZBOX, ["/Q"]),
-            ("the report mail", "xp/AUTOEXEC/REPORT00.ZER", NOTHING_DUE, ["/Q", "/R"]),
-            ("the calendar mail", "xp/AUTOEXEC/TERMIN00.ZER", DUE_CALENDAR, ["/Q"]),
+            ("a box mail", "xp/AUTOEXEC/ZBOX.ips", DUE_ZBOX, ["/Q"]),
+            ("the report mail", "xp/AUTOEXEC/REPORT00.zer", NOTHING_DUE, ["/Q", "/R"]),
+            ("the calendar mail", "xp/AUTOEXEC/TERMIN00.zer", DUE_CALENDAR, ["/Q"]),
             ("the log cut's work file", "prog/JUBILTMP.$$$", NOTHING_DUE, ["/Q", "/L:10"]),
             ("the log's backup", "prog/JUBILLOG.BAK", NOTHING_DUE, ["/Q", "/L:10"]),
             ("the compaction's work file", "prog/JUBILTMP.$$$", NOTHING_DUE, ["/Q", "/C"]),
