@@ -14,7 +14,6 @@
 #include "data/tables.h"
 #include "fuzz_support.h"
 #include "output/server_boxes.h"
-#include "platform/files.h"
 #include "platform/stop.h"
 #include "state/settings.h"
 

@@ -17,7 +17,7 @@
 #include "calendar/date_value.h"
 #include "data/tables.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/memory_files.h"
 #include "state/settings.h"
 
 namespace jubilot::fuzz {

@@ -17,7 +17,7 @@
 #include "compose/template.h"
 #include "data/tables.h"
 #include "fuzz_support.h"
-#include "platform/files.h"
+#include "platform/memory_files.h"
 #include "state/settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
