@@ -10,6 +10,7 @@ Texts are given as Python str and written in code page 437; every text file
 the helpers write ends its lines with CR LF, as the program's users keep them.
 """
 import os
+import re
 import resource
 import shutil
 import signal
@@ -54,6 +55,77 @@ def mail_header(data):
 def mail_body(data):
     """The lines after the header of a ZConnect mail file (bytes) as str."""
     return data.split(b"\r\n\r\n", 1)[1].decode("cp437").split("\r\n")
+
+
+# What the point program takes up from AUTOEXEC, by extension, exactly so
+# spelled (on Linux it looks for these and leaves every other spelling).
+TAKEN_EXTENSIONS = ("ctl", "ctd", "zer", "zee", "out", "pkt", "ips", "msg", "msd", "bat")
+
+ZCONNECT_HEADER_NAME = re.compile(rb"^[A-Za-z0-9_-]+$")
+
+
+def zconnect_mails(data):
+    """Reads a ZConnect file as the point program does: each mail is a header
+    of "NAME: value" lines (a line without value may end at the colon) ending
+    in CR LF up to an empty line, then exactly LEN body bytes; the next mail
+    follows at once and the file ends after the last one. Gives a list of
+    (header dict of str, body bytes); raises ValueError at the first byte that
+    breaks these rules."""
+    mails = []
+    pos = 0
+    while pos < len(data):
+        header = {}
+        while True:
+            end = data.find(b"\r\n", pos)
+            if end < 0:
+                raise ValueError("header line without CR LF at byte %d" % pos)
+            line = data[pos:end]
+            pos = end + 2
+            if not line:
+                break
+            if b"\n" in line or b"\r" in line:
+                raise ValueError("bare line end in header line %r" % line)
+            name, colon, value = line.partition(b":")
+            if not colon or not ZCONNECT_HEADER_NAME.match(name):
+                raise ValueError("not a header line: %r" % line)
+            if value and not value.startswith(b" "):
+                raise ValueError("no blank after the colon: %r" % line)
+            header[name.decode("ascii").upper()] = value[1:].decode("cp437")
+        for required in ("EMP", "ABS", "BET", "EDA", "MID", "LEN"):
+            if required not in header:
+                raise ValueError("mail without %s: %r" % (required, header))
+        length = int(header["LEN"])
+        body = data[pos:pos + length]
+        if len(body) != length:
+            raise ValueError("body shorter than LEN %d" % length)
+        if body and (not body.endswith(b"\r\n") or body.replace(b"\r\n", b"").count(b"\n")
+                     or body.replace(b"\r\n", b"").count(b"\r")):
+            raise ValueError("body lines do not end in CR LF: %r" % body[-40:])
+        mails.append((header, body))
+        pos += length
+    return mails
+
+
+def plain_message(data):
+    """Reads a plain message file: "Empfaenger:", "Betreff:" and optionally
+    "Server:" (labels padded to 13 characters), an empty line and the body,
+    every line ending in CR LF. Gives (recipient, subject, server or None,
+    body lines); raises ValueError when the file breaks these rules."""
+    if not data.endswith(b"\r\n") or data.replace(b"\r\n", b"").count(b"\n"):
+        raise ValueError("lines do not end in CR LF")
+    lines = data[:-2].split(b"\r\n")
+    if len(lines) < 3 or not lines[0].startswith(b"Empfaenger:  ") \
+            or not lines[1].startswith(b"Betreff:     "):
+        raise ValueError("not a plain message: %r" % lines[:3])
+    server = None
+    rest = lines[2:]
+    if rest[0].startswith(b"Server:      "):
+        server = rest[0][13:].decode("cp437")
+        rest = rest[1:]
+    if not rest or rest[0] != b"":
+        raise ValueError("no empty line after the labels")
+    return (lines[0][13:].decode("cp437"), lines[1][13:].decode("cp437"), server,
+            [line.decode("cp437") for line in rest[1:]])
 
 
 def file_size_limit(limit_bytes):

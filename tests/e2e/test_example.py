@@ -4,6 +4,13 @@ import shutil
 
 import e2e
 
+# Days of the example's dates, twelve runs in all: every kind of mail it
+# makes (ZConnect, FidoNet and UUCP buffers, the calendar, the report) and
+# days with nothing due.
+TWELVE_DAYS = ["2026-12-21", "2026-12-22", "2027-01-12", "2027-02-24", "2027-03-10",
+               "2027-03-30", "2027-05-04", "2027-05-15", "2027-05-22", "2027-07-23",
+               "2027-08-01", "2027-12-21"]
+
 EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "example")
 
 
@@ -41,3 +48,35 @@ class Example(e2e.Case):
         self.assertIn(b"\n0 Mail(s) erzeugt.\n", out)
         with open(os.path.join(autoexec, "ZBOX.ips"), "rb") as f:
             self.assertEqual(f.read(), mails)
+
+    def test_twelve_days_of_mails_are_taken_in_by_the_point_programs_rules(self):
+        root = os.path.join(self.tree.root, "example")
+        shutil.copytree(EXAMPLE, root)
+        autoexec = os.path.join(root, "xp", "AUTOEXEC")
+        env = {"JUBILOT_DIR": os.path.join(root, "prog"), "XP": os.path.join(root, "xp")}
+        box_files = {"ZBOX", "FIDOBOX", "UUCPBOX"}
+        kinds = set()
+        for day in TWELVE_DAYS:
+            code, out = self.tree.run("/Q", "/B", "/R", env=env, date=day + " 09:00:00")
+            self.assertEqual(code, 0, (day, out.decode("cp437")))
+            for name in sorted(os.listdir(autoexec)):
+                if name == ".keep":
+                    continue
+                base, _, extension = name.rpartition(".")
+                # Exactly as the point program on Linux looks for them.
+                self.assertIn(extension, e2e.TAKEN_EXTENSIONS, (day, name))
+                path = os.path.join(autoexec, name)
+                with open(path, "rb") as f:
+                    data = f.read()
+                if extension == "msg":
+                    e2e.plain_message(data)
+                else:
+                    mails = e2e.zconnect_mails(data)
+                    self.assertTrue(mails, (day, name))
+                    if extension == "ips":
+                        self.assertIn(base, box_files, (day, name))
+                kinds.add(name)
+                # Taken away, as the point program does.
+                os.remove(path)
+        self.assertEqual(kinds, {"ZBOX.ips", "FIDOBOX.ips", "UUCPBOX.ips", "REPORT00.zer",
+                                 "TERMIN00.zer"})
