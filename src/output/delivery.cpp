@@ -19,7 +19,7 @@ void Delivery::commit(const std::optional<MailFile>& mail, std::span<const Text>
   }
   std::optional<platform::Placement> placed;
   if (mail) {
-    placed = placeMail(*mail);
+    placed = placeMail(*mail, appends_);
   }
   try {
     log_.append(lines);

@@ -12,8 +12,9 @@
 // that one mail, and a later run sends it once more: no other date can be
 // mailed twice, and none is lost.
 //
-// The log is closed by close() or the destructor; the caller closes it
-// before anything else rewrites it (the log cut).
+// The log and the mail files appended to stay open until close() or the
+// destructor; the caller closes them before anything else rewrites the log
+// (the log cut).
 #pragma once
 
 #include <optional>
@@ -21,6 +22,7 @@
 
 #include "output/mail_writer.h"
 #include "platform/appending.h"
+#include "platform/pickup.h"
 #include "support/text.h"
 
 namespace jubilot {
@@ -42,11 +44,15 @@ class Delivery {
   // it (see above). Stops with 100 or 101.
   void commit(const std::optional<MailFile>& mail, std::span<const Text> logLines);
   void commit(const LoggedMail& logged) { commit(logged.mail, {&logged.logLine, 1}); }
-  // Closes the log; stops with 101 when that fails.
-  void close() { log_.close(); }
+  // Closes the log and the mail files; stops with 101 when that fails.
+  void close() {
+    appends_.close();
+    log_.close();
+  }
 
  private:
   platform::TextAppender log_;
+  platform::PickupAppends appends_;
 };
 
 }  // namespace jubilot

@@ -64,14 +64,24 @@ std::string autoexecPath(std::string_view fileName) {
 }
 
 platform::Placement placeMail(const MailFile& mail) {
+  platform::PickupAppends appends;
+  const platform::Placement placed = placeMail(mail, appends);
+  appends.close();
+  return placed;
+}
+
+platform::Placement placeMail(const MailFile& mail, platform::PickupAppends& appends) {
   const std::string work = autoexecPath(WORK_NAME);
   if (mail.zconnect) {
     const std::string path = autoexecPath(mail.fileName);
     for (;;) {
-      if (auto placed = platform::appendToPickupFile(path, mail.bytes)) {
+      if (auto placed = appends.append(path, mail.bytes)) {
         return *placed;
       }
-      if (auto placed = platform::createPickupFile(path, mail.bytes, work)) {
+      // An empty buffer after a power cut is passed over by the point
+      // program, so it is not waited for.
+      if (auto placed = platform::createPickupFile(path, mail.bytes, work,
+                                                   platform::Durability::Cached)) {
         return *placed;
       }
       // Made by someone else since the look: appended to after all.
@@ -87,7 +97,9 @@ platform::Placement placeMail(const MailFile& mail) {
       path = autoexecPath(name);
     }
     // A file that appeared since the test is left alone: vary again.
-    if (auto placed = platform::createPickupFile(path, mail.bytes, work)) {
+    // An empty message would stay for good, so it reaches the disk first.
+    if (auto placed = platform::createPickupFile(path, mail.bytes, work,
+                                                 platform::Durability::Flushed)) {
       return *placed;
     }
     varyFileName(name);

@@ -87,7 +87,10 @@ std::string autoexecPath(std::string_view fileName);
 // case), one random character of the name part is replaced by a random
 // capital letter (the name part must not be empty), and a file that
 // appears between the test and the creation is never overwritten. Gives
-// what was placed, so that it can be taken back. Stops with 101.
+// what was placed, so that it can be taken back. Stops with 101. A file
+// appended to stays open in `appends` for the next mail to it.
+platform::Placement placeMail(const MailFile& mail, platform::PickupAppends& appends);
+// The same with the file closed again at once.
 platform::Placement placeMail(const MailFile& mail);
 
 // Removes what a crashed run left under the work name in AUTOEXEC.

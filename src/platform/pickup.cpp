@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
+#include <utility>
 
 #include "platform/file_io.h"
 #include "platform/paths.h"
@@ -13,41 +15,102 @@
 
 namespace jubilot::platform {
 
-std::optional<Placement> appendToPickupFile(std::string_view path, std::string_view bytes) {
-  Placement placement;
-  placement.real = resolvePath(path);
-  if (!io::existsExactly(placement.real)) {
-    return std::nullopt;
+PickupAppends::~PickupAppends() {
+  for (const OpenFile& file : files_) {
+    ::close(file.fd);
+  }
+}
+
+void PickupAppends::forget(std::size_t index) {
+  ::close(files_[index].fd);
+  files_.erase(files_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+PickupAppends::OpenFile* PickupAppends::open(std::string_view path) {
+  OpenFile file;
+  file.path = std::string(path);
+  file.real = resolvePath(path);
+  if (!io::existsExactly(file.real)) {
+    return nullptr;
   }
   // Not blocking, so that a FIFO in its place fails instead of waiting for
-  // a reader.
-  const int fd = io::openFile(placement.real, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) {
+  // a reader; not through a link.
+  file.fd = io::openFile(file.real, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK);
+  if (file.fd < 0) {
     if (errno == ENOENT) {
-      return std::nullopt;  // taken away since the look
+      return nullptr;  // taken away since the look
     }
     writeFailure(path);
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(file.fd);
     writeFailure(path);
   }
+  file.device = st.st_dev;
+  file.inode = st.st_ino;
+  files_.push_back(std::move(file));
+  return &files_.back();
+}
+
+std::optional<Placement> PickupAppends::append(std::string_view path, std::string_view bytes) {
+  OpenFile* file = nullptr;
+  struct stat st {};
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    if (files_[i].path != path) {
+      continue;
+    }
+    if (::lstat(files_[i].real.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_dev == files_[i].device && st.st_ino == files_[i].inode) {
+      file = &files_[i];
+    } else {
+      forget(i);
+    }
+    break;
+  }
+  if (file == nullptr) {
+    file = open(path);
+    if (file == nullptr) {
+      return std::nullopt;
+    }
+    if (::fstat(file->fd, &st) != 0) {
+      writeFailure(path);
+    }
+  }
+  Placement placement;
+  placement.real = file->real;
   placement.oldSize = st.st_size;
-  if (!io::writeFully(fd, bytes)) {
-    io::cutBack(fd, st.st_size);
-    ::close(fd);
-    writeFailure(path);
-  }
-  if (::close(fd) != 0) {
-    takeBack(placement);
+  if (!io::writeFully(file->fd, bytes)) {
+    io::cutBack(file->fd, st.st_size);
     writeFailure(path);
   }
   return placement;
 }
 
+void PickupAppends::close() {
+  bool ok = true;
+  std::string failed;
+  for (const OpenFile& file : files_) {
+    if (::close(file.fd) != 0 && ok) {
+      ok = false;
+      failed = file.path;
+    }
+  }
+  files_.clear();
+  if (!ok) {
+    writeFailure(failed);
+  }
+}
+
+std::optional<Placement> appendToPickupFile(std::string_view path, std::string_view bytes) {
+  PickupAppends appends;
+  std::optional<Placement> placed = appends.append(path, bytes);
+  appends.close();
+  return placed;
+}
+
 std::optional<Placement> createPickupFile(std::string_view path, std::string_view bytes,
-                                          std::string_view workPath) {
+                                          std::string_view workPath, Durability durability) {
   const std::string work = resolvePath(workPath);
   if (io::existsExactly(work) && ::unlink(work.c_str()) != 0 && !io::isMissing(errno)) {
     writeFailure(path);
@@ -56,7 +119,8 @@ std::optional<Placement> createPickupFile(std::string_view path, std::string_vie
   if (fd < 0) {
     writeFailure(path);
   }
-  bool ok = io::writeFully(fd, bytes) && ::fdatasync(fd) == 0;
+  bool ok = io::writeFully(fd, bytes) &&
+            (durability != Durability::Flushed || ::fdatasync(fd) == 0);
   if (::close(fd) != 0) {
     ok = false;
   }
