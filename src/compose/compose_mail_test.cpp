@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/tables.h"
 #include "fido/nodelist_config.h"
+#include "output/delivery.h"
 #include "platform/stop.h"
 #include "state/settings.h"
 #include "tests/support/file_size_limit.h"
@@ -120,18 +122,72 @@ class ComposeMail : public testing::FreshRunTest {
 
   std::string log() const { return dir_.read("JUBILOT.LOG"); }
 
+  // Composes the mail and commits it with its log line, as the walk does;
+  // gives what composeMail gave.
+  static std::optional<LoggedMail> commitMail(const DateEntry& entry, std::string_view address,
+                                              std::string_view alias, const ServerRecord& server,
+                                              bool heldBack) {
+    std::optional<LoggedMail> logged = composeMail(entry, address, alias, server, heldBack);
+    if (logged) {
+      Delivery delivery;
+      delivery.commit(*logged);
+      delivery.close();
+    }
+    return logged;
+  }
+
   ScopedTempDir dir_;
   ServerRecord plain_;
 };
 
-TEST_F(ComposeMail, NumbersTheFilesAndLogsEachMail) {
+// composeMail only composes: the mail and its log line come back for the
+// caller to commit, and nothing is written yet.
+TEST_F(ComposeMail, GivesTheMailAndItsLogLineAndWritesNothing) {
   ScriptedConsole console;
-  composeMail(due("Geburtstag"), "anna@altbox.de", "", plain_, false);
-  composeMail(due("geburtstag"), "bernd@altbox.de", "", plain_, false);
-  EXPECT_EQ(dir_.read("xp/AUTOEXEC/JUB00001.MSG"),
+  const std::optional<LoggedMail> plain =
+      composeMail(due("Geburtstag"), "anna@altbox.de", "", plain_, false);
+  ASSERT_TRUE(plain.has_value());
+  ASSERT_TRUE(plain->mail.has_value());
+  EXPECT_EQ(plain->mail->fileName.str(), "JUB00001.msg");
+  EXPECT_FALSE(plain->mail->zconnect);
+  EXPECT_EQ(plain->mail->bytes,
             "Empfaenger:  anna@altbox.de\r\nBetreff:     Alles Gute\r\nServer:      ALTBOX\r\n"
             "\r\nHallo anna!\r\n");
-  EXPECT_TRUE(dir_.exists("xp/AUTOEXEC/JUB00002.MSG"));
+  EXPECT_EQ(plain->logLine.str(),
+            "anna@altbox.de, Geburtstag," + std::string(65 - 27, ' ') + "21.12.2026");
+
+  const std::optional<LoggedMail> remind =
+      composeMail(due("*Erinnerung"), "*Termine", "", plain_, false);
+  ASSERT_TRUE(remind.has_value());
+  ASSERT_TRUE(remind->mail.has_value());
+  EXPECT_EQ(remind->mail->fileName.str(), "REMIND.zer");
+  EXPECT_TRUE(remind->mail->zconnect);
+  EXPECT_EQ(remind->logLine.str(),
+            "*Termine, *Erinnerung, " + std::string(65 - 23, ' ') + "21.12.2026");
+
+  ServerRecord zbox = newServer("ZBOX");
+  zbox.netType = 2;
+  zbox.fileName = "ZBOX";
+  zbox.userName = "erika";
+  const std::optional<LoggedMail> boxed =
+      composeMail(due("Geburtstag"), "bernd@zbox.de", "", zbox, false);
+  ASSERT_TRUE(boxed.has_value() && boxed->mail.has_value());
+  EXPECT_EQ(boxed->mail->fileName.str(), "ZBOX.ips");
+  EXPECT_TRUE(boxed->mail->zconnect);
+
+  EXPECT_EQ(runState.mailCount, 2);
+  EXPECT_FALSE(dir_.exists("JUBILOT.LOG"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.file("xp/AUTOEXEC")));
+}
+
+TEST_F(ComposeMail, NumbersTheFilesAndLogsEachMail) {
+  ScriptedConsole console;
+  commitMail(due("Geburtstag"), "anna@altbox.de", "", plain_, false);
+  commitMail(due("geburtstag"), "bernd@altbox.de", "", plain_, false);
+  EXPECT_EQ(dir_.read("xp/AUTOEXEC/JUB00001.msg"),
+            "Empfaenger:  anna@altbox.de\r\nBetreff:     Alles Gute\r\nServer:      ALTBOX\r\n"
+            "\r\nHallo anna!\r\n");
+  EXPECT_TRUE(dir_.exists("xp/AUTOEXEC/JUB00002.msg"));
   EXPECT_EQ(log(), "anna@altbox.de, Geburtstag," + std::string(65 - 27, ' ') +
                        "21.12.2026\r\n"
                        "bernd@altbox.de, geburtstag," +
@@ -148,8 +204,8 @@ TEST_F(ComposeMail, ReportLinesAndTheMismatchWarning) {
   zbox.name = "ZBOX";
   zbox.netType = 0;
   ScriptedConsole console;
-  composeMail(due("Geburtstag"), "Hans@2:240/5", "", zbox, false);
-  composeMail(due("Geburtstag"), "eva@example.com", "", ServerRecord{}, false);
+  commitMail(due("Geburtstag"), "Hans@2:240/5", "", zbox, false);
+  commitMail(due("Geburtstag"), "eva@example.com", "", ServerRecord{}, false);
   EXPECT_EQ(testing::linesOf(reportLines),
             (std::vector<std::string>{
                 "Hans@2:240/5 via ZBOX, Geburtstag, 21.12.2026",
@@ -166,8 +222,8 @@ TEST_F(ComposeMail, ReportLinesAndTheMismatchWarning) {
 TEST_F(ComposeMail, RemindMailsGoToTheUserAndAreNotCounted) {
   settings.report = true;
   ScriptedConsole console;
-  composeMail(due("*Erinnerung"), "*Termine", "", plain_, false);
-  const std::string mail = dir_.read("xp/AUTOEXEC/REMIND.ZER");
+  commitMail(due("*Erinnerung"), "*Termine", "", plain_, false);
+  const std::string mail = dir_.read("xp/AUTOEXEC/REMIND.zer");
   EXPECT_NE(mail.find("EMP: Erika\r\nABS: Jan Berger@2:2426/1120.17\r\nBET: Denk dran\r\n"),
             std::string::npos)
       << mail;
@@ -180,23 +236,23 @@ TEST_F(ComposeMail, RemindMailsGoToTheUserAndAreNotCounted) {
 
 TEST_F(ComposeMail, AMissingOccasionStopsWithTwelve) {
   ScriptedConsole console;
-  composeMail(due("Geburtstag"), "anna@altbox.de", "", plain_, false);
+  commitMail(due("Geburtstag"), "anna@altbox.de", "", plain_, false);
   try {
-    composeMail(due("Hochzeit"), "anna@altbox.de", "", plain_, false);
+    commitMail(due("Hochzeit"), "anna@altbox.de", "", plain_, false);
     FAIL() << "no stop";
   } catch (const platform::RunStopped& stopped) {
     EXPECT_EQ(stopped.exitCode, 12);
   }
   EXPECT_EQ(console.output(), "Fehler: Anlass Hochzeit nicht in CFG vorhanden.\n");
   // The mail before stays written and logged; the failed one is not logged.
-  EXPECT_TRUE(dir_.exists("xp/AUTOEXEC/JUB00001.MSG"));
+  EXPECT_TRUE(dir_.exists("xp/AUTOEXEC/JUB00001.msg"));
   EXPECT_EQ(log(), "anna@altbox.de, Geburtstag," + std::string(65 - 27, ' ') + "21.12.2026\r\n");
 }
 
 TEST_F(ComposeMail, AnOccasionWithoutSubjectCountsAsMissing) {
   occasions.front().description = "";
   ScriptedConsole console;
-  EXPECT_THROW(composeMail(due("Geburtstag"), "anna@altbox.de", "", plain_, false),
+  EXPECT_THROW(commitMail(due("Geburtstag"), "anna@altbox.de", "", plain_, false),
                platform::RunStopped);
   EXPECT_EQ(console.output(), "Fehler: Anlass Geburtstag nicht in CFG vorhanden.\n");
 }
@@ -207,11 +263,11 @@ TEST_F(ComposeMail, AMailThatCannotBeWrittenIsNotLogged) {
   dir_.write("xp2/AUTOEXEC", "");
   settings.xpPath = dir_.file("xp2/");
   ScriptedConsole console;
-  EXPECT_THROW(composeMail(due("Geburtstag"), "anna@altbox.de", "", plain_, false),
+  EXPECT_THROW(commitMail(due("Geburtstag"), "anna@altbox.de", "", plain_, false),
                platform::RunStopped);
   EXPECT_EQ(log(), "# Log\r\n");
   EXPECT_EQ(console.output(),
-            "Fehler: Schreibfehler bei " + dir_.file("xp2/AUTOEXEC/JUB00001.MSG") + "\n");
+            "Fehler: Schreibfehler bei " + dir_.file("xp2/AUTOEXEC/JUB00001.msg") + "\n");
 }
 
 // The check before sending: a nodelist of 2:240 in the CrossPoint tree and
@@ -234,7 +290,7 @@ class ComposeCheckedMail : public ComposeMail {
     ComposeMail::TearDown();
   }
 
-  bool mailWritten() const { return dir_.exists("xp/AUTOEXEC/JUB00001.MSG"); }
+  bool mailWritten() const { return dir_.exists("xp/AUTOEXEC/JUB00001.msg"); }
   static std::string logLine(const std::string& address) {
     const std::string line = address + ", Geburtstag, ";
     return line + std::string(65 - line.size(), ' ') + "21.12.2026\r\n";
@@ -249,7 +305,7 @@ class ComposeCheckedMail : public ComposeMail {
   }
   void clearOutput() const {
     dir_.write("JUBILOT.LOG", "");
-    std::filesystem::remove(dir_.file("xp/AUTOEXEC/JUB00001.MSG"));
+    std::filesystem::remove(dir_.file("xp/AUTOEXEC/JUB00001.msg"));
   }
   static std::vector<std::string> report() { return testing::linesOf(reportLines); }
 
@@ -290,7 +346,10 @@ TEST_F(ComposeCheckedMail, SendsAsksOrHoldsBackByActionBatchAndFlags) {
     nextCase(c.action, c.batch);
     clearOutput();
     ScriptedConsole console(c.keys);
-    composeMail(due("Geburtstag"), c.address, "", fido_, false);
+    const std::optional<LoggedMail> logged =
+        commitMail(due("Geburtstag"), c.address, "", fido_, false);
+    ASSERT_TRUE(logged.has_value()) << what;
+    EXPECT_EQ(logged->mail.has_value(), c.sent) << what;  // held back: the log line alone
     EXPECT_EQ(mailWritten(), c.sent) << what;
     EXPECT_EQ(log(), logLine((c.sent ? "" : "!") + std::string(c.address))) << what;
     EXPECT_EQ(runState.mailCount, c.sent ? 1 : 0) << what;
@@ -353,7 +412,7 @@ TEST_F(ComposeCheckedMail, TheQuestionAndItsTexts) {
     nextCase(CheckFailAction::Query, false);
     clearOutput();
     ScriptedConsole console(c.keys);
-    composeMail(due("Geburtstag"), c.address, "", fido_, false);
+    commitMail(due("Geburtstag"), c.address, "", fido_, false);
     EXPECT_EQ(console.output(), c.console) << c.address;
     EXPECT_EQ(report(), c.report) << c.address;
     EXPECT_EQ(log(), logLine((c.sent ? "" : "!") + std::string(c.address))) << c.address;
@@ -366,11 +425,11 @@ TEST_F(ComposeCheckedMail, BatchAndTrashDecideWithoutAQuestion) {
   settings.report = true;
   settings.batch = true;
   ScriptedConsole console;
-  composeMail(due("Geburtstag"), "Otto@2:240/99", "", fido_, false);
+  commitMail(due("Geburtstag"), "Otto@2:240/99", "", fido_, false);
   settings.batch = false;
   settings.checkFailAction = CheckFailAction::Trash;
-  composeMail(due("Geburtstag"), "Otto@2:240/5.9", "", fido_, false);
-  composeMail(due("Geburtstag"), "Hans Mustermann@2:240/5", "", fido_, false);
+  commitMail(due("Geburtstag"), "Otto@2:240/5.9", "", fido_, false);
+  commitMail(due("Geburtstag"), "Hans Mustermann@2:240/5", "", fido_, false);
   EXPECT_EQ(console.output(),
             "\nOtto@2:240/99\n"
             "  Warnung: Ungelistetes System: 2:240/99\n"
@@ -384,9 +443,9 @@ TEST_F(ComposeCheckedMail, BatchAndTrashDecideWithoutAQuestion) {
             "           Hans Muster@2:240/5\n"
             "  Die Mail wurde trotzdem abgeschickt!\n\n");
   // The held-back mail used no number.
-  EXPECT_TRUE(dir_.exists("xp/AUTOEXEC/JUB00001.MSG"));
-  EXPECT_TRUE(dir_.exists("xp/AUTOEXEC/JUB00002.MSG"));
-  EXPECT_FALSE(dir_.exists("xp/AUTOEXEC/JUB00003.MSG"));
+  EXPECT_TRUE(dir_.exists("xp/AUTOEXEC/JUB00001.msg"));
+  EXPECT_TRUE(dir_.exists("xp/AUTOEXEC/JUB00002.msg"));
+  EXPECT_FALSE(dir_.exists("xp/AUTOEXEC/JUB00003.msg"));
   EXPECT_EQ(log(), logLine("!Otto@2:240/99") + logLine("Otto@2:240/5.9") +
                        logLine("Hans Mustermann@2:240/5"));
   EXPECT_EQ(report().size(), 4u + 4u + 4u);
@@ -422,7 +481,9 @@ TEST_F(ComposeCheckedMail, AHeldBackMailStaysSilentWhileTheCheckFails) {
     nextCase(c.action, c.batch);
     clearOutput();
     ScriptedConsole console("jjj");
-    composeMail(due("Geburtstag"), c.address, "", fido_, true);
+    const std::optional<LoggedMail> logged =
+        commitMail(due("Geburtstag"), c.address, "", fido_, true);
+    EXPECT_EQ(logged.has_value(), c.sent) << what;  // passed over: nothing to commit
     EXPECT_EQ(console.keysRead(), 0u) << what;
     EXPECT_EQ(mailWritten(), c.sent) << what;
     EXPECT_EQ(runState.mailCount, c.sent ? 1 : 0) << what;
@@ -444,17 +505,17 @@ TEST_F(ComposeCheckedMail, NoLookupWithoutTheCheckOrForOtherAddresses) {
   ScriptedConsole console;
   // The check is on: an address that is no FidoNet address, a remind mail
   // and a bare node without "@" are not looked up.
-  composeMail(due("Geburtstag"), "anna@altbox.de", "", plain_, false);
-  composeMail(due("*Erinnerung"), "*Termine", "", plain_, false);
-  composeMail(due("Geburtstag"), "2:240/99", "", fido_, false);
+  commitMail(due("Geburtstag"), "anna@altbox.de", "", plain_, false);
+  commitMail(due("*Erinnerung"), "*Termine", "", plain_, false);
+  commitMail(due("Geburtstag"), "2:240/99", "", fido_, false);
   settings.fidoAddressCheck = false;
-  composeMail(due("Geburtstag"), "Otto@2:240/99", "", fido_, false);
+  commitMail(due("Geburtstag"), "Otto@2:240/99", "", fido_, false);
   EXPECT_EQ(console.output(), "");
   EXPECT_EQ(runState.mailCount, 3);
   // With the check on, a FidoNet address needs the index.
   settings.fidoAddressCheck = true;
   EXPECT_EQ(
-      testing::stopCode([&] { composeMail(due("Geburtstag"), "Otto@2:240/99", "", fido_, false); }),
+      testing::stopCode([&] { commitMail(due("Geburtstag"), "Otto@2:240/99", "", fido_, false); }),
       17);
   EXPECT_EQ(console.output(), "Fehler: Nodelistenindex nicht gefunden\n");
   EXPECT_EQ(runState.mailCount, 3);
@@ -464,7 +525,7 @@ TEST_F(ComposeCheckedMail, AReadFailureOfTheIndexLeavesTheNodelistClosed) {
   dir_.write("xp/FIDO/NODELIST.001", "");
   ScriptedConsole console;
   EXPECT_EQ(
-      testing::stopCode([&] { composeMail(due("Geburtstag"), "Hans@2:240/5", "", fido_, false); }),
+      testing::stopCode([&] { commitMail(due("Geburtstag"), "Hans@2:240/5", "", fido_, false); }),
       100);
   EXPECT_EQ(console.output(), "Fehler: Lesefehler bei " + dir_.file("xp/FIDO/NODELIST.001") + "\n");
   EXPECT_FALSE(nodelist.open);

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "data/tables.h"
-#include "output/held_appends.h"
 #include "output/log_file.h"
 #include "state/settings.h"
 #include "tests/support/file_size_limit.h"
@@ -78,6 +79,15 @@ class Generation : public testing::FreshRunTest {
                     InsertMode::AtEnd);
   }
 
+  std::vector<std::string> autoexec() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.file("xp/AUTOEXEC"))) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   ScopedTempDir dir_;
   ServerRecord* server_ = nullptr;
 };
@@ -86,9 +96,9 @@ const std::string ANNA_AND_BERND_LOGGED = "anna@zbox.de, GEBURTSTAG," + std::str
                                           "21.12.2026\r\n" + "bernd@zbox.de, GEBURTSTAG," +
                                           std::string(65 - 26, ' ') + "21.12.2026\r\n";
 
-// The mails of the walk are held (output/held_appends.h): a stop on the way
-// still leaves the mails and log lines made before it, as writing each mail
-// at once would.
+// Each mail of the walk is committed with its log line before the next is
+// composed: a stop on the way leaves the mails and log lines made before
+// it.
 TEST_F(Generation, AStopInTheWalkKeepsTheMailsAndLogLinesBeforeIt) {
   addDue("anna@zbox.de", "GEBURTSTAG");
   addDue("bernd@zbox.de", "GEBURTSTAG");
@@ -96,7 +106,7 @@ TEST_F(Generation, AStopInTheWalkKeepsTheMailsAndLogLinesBeforeIt) {
   ScriptedConsole console;
   EXPECT_EQ(stopCode([] { runGeneration(); }), 12);
   EXPECT_EQ(console.output(), "Fehler: Anlass TAUFE nicht in CFG vorhanden.\n");
-  const std::string mails = dir_.read("xp/AUTOEXEC/ZBOX.IPS");
+  const std::string mails = dir_.read("xp/AUTOEXEC/ZBOX.ips");
   EXPECT_NE(mails.find("EMP: anna@zbox.de\r\n"), std::string::npos) << mails;
   EXPECT_NE(mails.find("\r\nHallo anna!\r\n"), std::string::npos) << mails;
   EXPECT_NE(mails.find("EMP: bernd@zbox.de\r\n"), std::string::npos) << mails;
@@ -112,14 +122,66 @@ TEST_F(Generation, EveryDueMailIsWrittenAndLoggedOnceTheWalkIsDone) {
   runGeneration();
   EXPECT_EQ(console.output(), "");
   EXPECT_EQ(runState.mailCount, 2);
-  const std::string mails = dir_.read("xp/AUTOEXEC/ZBOX.IPS");
+  const std::string mails = dir_.read("xp/AUTOEXEC/ZBOX.ips");
   const std::size_t anna = mails.find("EMP: anna@zbox.de\r\n");
   ASSERT_NE(anna, std::string::npos) << mails;
   EXPECT_NE(mails.find("EMP: bernd@zbox.de\r\n", anna), std::string::npos) << mails;
   EXPECT_EQ(dir_.read("JUBILOT.LOG"), ANNA_AND_BERND_LOGGED);
-  // Nothing is held after the walk: a later mail goes out at once.
-  appendMailBytes(dir_.file("xp/AUTOEXEC/ZBOX.IPS"), "danach\r\n");
-  EXPECT_EQ(dir_.read("xp/AUTOEXEC/ZBOX.IPS"), mails + "danach\r\n");
+  // One box file under its new name, and no work file beside it.
+  EXPECT_EQ(autoexec(), std::vector<std::string>{"ZBOX.ips"});
+}
+
+// A log line that cannot be written takes its mail back and ends the
+// walk: the mails before it stay with their lines, the date goes out on
+// the next run.
+TEST_F(Generation, ALogLineThatDoesNotFitTakesItsMailBackAndStops) {
+  addDue("anna@zbox.de", "GEBURTSTAG");
+  addDue("bernd@zbox.de", "GEBURTSTAG");
+  const std::string before = "# " + std::string(1000, '#') + "\r\n";
+  const std::string annaLogged =
+      ANNA_AND_BERND_LOGGED.substr(0, ANNA_AND_BERND_LOGGED.find("bernd"));
+  dir_.write("JUBILOT.LOG", before);
+  ScriptedConsole console;
+  int code = 0;
+  {
+    // Room in the log for anna's line only; the mails are smaller.
+    testing::FileSizeLimit limit(before.size() + annaLogged.size() + 20);
+    code = stopCode([] { runGeneration(); });
+  }
+  EXPECT_EQ(code, 101);
+  EXPECT_EQ(console.output(), "Fehler: Schreibfehler bei " + dir_.file("JUBILOT.LOG") + "\n");
+  const std::string mails = dir_.read("xp/AUTOEXEC/ZBOX.ips");
+  EXPECT_NE(mails.find("EMP: anna@zbox.de\r\n"), std::string::npos) << mails;
+  EXPECT_EQ(mails.find("bernd"), std::string::npos) << mails;
+  EXPECT_EQ(dir_.read("JUBILOT.LOG"), before + annaLogged);
+}
+
+// The calendar mail and the log lines of its rows are one commit.
+TEST_F(Generation, TheCalendarMailIsLoggedWithItsRows) {
+  addDue("*Termine", "GEBURTSTAG");
+  ScriptedConsole console;
+  runGeneration();
+  EXPECT_TRUE(autoexec().empty());
+  writeCalendarMail();
+  EXPECT_EQ(autoexec(), std::vector<std::string>{"TERMIN00.zer"});
+  const std::string mail = dir_.read("xp/AUTOEXEC/TERMIN00.zer");
+  EXPECT_NE(mail.find("\r\nBET: Jubilot Terminkalender am 21.12.2026 um "), std::string::npos)
+      << mail;
+  EXPECT_NE(mail.find(calendarRow("GEBURTSTAG", settings.today, "*Termine", settings.today).str()),
+            std::string::npos)
+      << mail;
+  EXPECT_EQ(dir_.read("JUBILOT.LOG"),
+            "*Termine, GEBURTSTAG," + std::string(65 - 21, ' ') + "21.12.2026\r\n");
+  EXPECT_TRUE(calendarLogLines.empty());
+}
+
+TEST_F(Generation, ACalendarMailWhoseLogCannotBeOpenedIsNotSent) {
+  addDue("*Termine", "GEBURTSTAG");
+  ScriptedConsole console;
+  runGeneration();
+  dir_.makeDir("JUBILOT.LOG");
+  EXPECT_EQ(stopCode([] { writeCalendarMail(); }), 100);
+  EXPECT_TRUE(autoexec().empty());
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "data/tables.h"
 #include "platform/paths.h"
@@ -160,20 +163,20 @@ TEST_F(InstallNotice, ConsoleTextAndTheMailsThroughAZoneTwoFidoBox) {
             "\n\n\n"
             "\n\n");
   const std::string text = installText(operatingSystemName(), false).str();
-  const std::string install = dir_.read("xp/AUTOEXEC/BOX.IPS");
+  const std::string install = dir_.read("xp/AUTOEXEC/BOX.ips");
   EXPECT_EQ(install.substr(0, install.find("\r\nABS: ")), "EMP: Jan Berger@2:2426/1120.17");
   EXPECT_NE(install.find("\r\nBET: Installation Jubilot v2.30\r\n"), std::string::npos);
-  EXPECT_EQ(bodyOf("BOX.IPS"),
+  EXPECT_EQ(bodyOf("BOX.ips"),
             "Jubilot v2.30  (c) 1996-2026 Jan Berger, 2:2426/1120.17\r\n"
             "Freeware. Fragen, Fehler und Anregungen bitte an jubilot@example.org\r\n\r\n" +
                 text + "\r\n\r\nGruss, Erika\r\n");
-  EXPECT_EQ(bodyOf("INSTALL.ZER"),
+  EXPECT_EQ(bodyOf("INSTALL.zer"),
             "Jubilot v2.30  (c) 1996-2026 Jan Berger, 2:2426/1120.17\r\n"
             "Freeware. Fragen, Fehler und Anregungen bitte an jubilot@example.org\r\n\r\n" +
                 text +
                 "\r\n\r\nEs wurde eine automatische Installationsmail an den Autor erzeugt.\r\n"
                 "\r\n");
-  const std::string notice = dir_.read("xp/AUTOEXEC/INSTALL.ZER");
+  const std::string notice = dir_.read("xp/AUTOEXEC/INSTALL.zer");
   EXPECT_EQ(notice.substr(0, notice.find("\r\nABS: ")), "EMP: Erika");
   EXPECT_EQ(report(), (std::vector<std::string>{"Installations-Mail erzeugt.", ""}));
   EXPECT_EQ(runState.mailCount, 1);
@@ -192,10 +195,10 @@ TEST_F(InstallNotice, TheBoxChoice) {
     const char* recipient;
   };
   const Case cases[] = {
-      {"zone 2 Fido box", "2:240/5", 30, "ZBOX", 2, "BOX.IPS", "Jan Berger@2:2426/1120.17"},
-      {"zone 1 Fido box, ZConnect default", "1:234/5", 30, "ZBOX", 2, "BOX.IPS",
+      {"zone 2 Fido box", "2:240/5", 30, "ZBOX", 2, "BOX.ips", "Jan Berger@2:2426/1120.17"},
+      {"zone 1 Fido box, ZConnect default", "1:234/5", 30, "ZBOX", 2, "BOX.ips",
        "jubilot@example.org"},
-      {"zone 1 Fido box, UUCP default", "1:234/5", 30, "UBOX", 40, "BOX.IPS",
+      {"zone 1 Fido box, UUCP default", "1:234/5", 30, "UBOX", 40, "BOX.ips",
        "jubilot@example.org"},
       {"a zone 2 name on a box of another type", "2:240/5", 2, "MBOX", 3, nullptr, nullptr},
       {"no default box with a name", "", 30, "", 2, nullptr, nullptr},
@@ -209,29 +212,38 @@ TEST_F(InstallNotice, TheBoxChoice) {
     settings.userName = "Erika";
     defaultFidoBox = box(c.fidoName, c.fidoType);
     defaultBox = box(c.normalName, c.normalType);
-    platform::removeFile(dir_.file("xp/AUTOEXEC/BOX.IPS"));
-    platform::removeFile(dir_.file("xp/AUTOEXEC/INSTALL.ZER"));
+    platform::removeFile(dir_.file("xp/AUTOEXEC/BOX.ips"));
+    platform::removeFile(dir_.file("xp/AUTOEXEC/INSTALL.zer"));
     ScriptedConsole console;
     giveInstallNotice();
-    EXPECT_FALSE(dir_.exists("xp/AUTOEXEC/INSTALL.MSG"));
+    // The notice and at most the one mail to the maintainer, in lower case.
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.file("xp/AUTOEXEC"))) {
+      files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    const std::vector<std::string> expected = c.file != nullptr
+                                                  ? std::vector<std::string>{c.file, "INSTALL.zer"}
+                                                  : std::vector<std::string>{"INSTALL.zer"};
+    EXPECT_EQ(files, expected);
     if (c.file != nullptr) {
       const std::string mail = dir_.read(std::string("xp/AUTOEXEC/") + c.file);
       EXPECT_EQ(mail.substr(0, mail.find("\r\n")), std::string("EMP: ") + c.recipient);
       EXPECT_EQ(report(), (std::vector<std::string>{"Installations-Mail erzeugt.", ""}));
       EXPECT_EQ(runState.mailCount, 1);
     } else {
-      EXPECT_FALSE(dir_.exists("xp/AUTOEXEC/BOX.IPS"));
+      EXPECT_FALSE(dir_.exists("xp/AUTOEXEC/BOX.ips"));
       EXPECT_EQ(report(),
                 (std::vector<std::string>{"Installations-Mail konnte nicht erzeugt werden.",
                                           "Es wurde keine geeignete Serverbox gefunden.", ""}));
       EXPECT_EQ(runState.mailCount, 0);
-      EXPECT_NE(bodyOf("INSTALL.ZER")
+      EXPECT_NE(bodyOf("INSTALL.zer")
                     .find("\r\n\r\nEine automatische Installationsmail an den Autor konnte "
                           "nicht erzeugt\r\nwerden. Es wurde keine geeignete Serverbox "
                           "gefunden.\r\n\r\n"),
                 std::string::npos);
     }
-    EXPECT_TRUE(dir_.exists("xp/AUTOEXEC/INSTALL.ZER"));
+    EXPECT_TRUE(dir_.exists("xp/AUTOEXEC/INSTALL.zer"));
   }
 }
 

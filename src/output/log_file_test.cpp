@@ -12,7 +12,7 @@
 
 #include "calendar/calendar.h"
 #include "data/tables.h"
-#include "output/held_appends.h"
+#include "output/delivery.h"
 #include "platform/stop.h"
 #include "state/settings.h"
 #include "support/strings.h"
@@ -80,6 +80,12 @@ class LogFixture : public FreshRunTest {
     settings.today = date(2024, 3, 15);
   }
   std::string log() const { return dir_.read("JUBILOT.LOG"); }
+  // Logs the line as a run does: committed by a delivery of its own.
+  static void commitLogLine(std::string_view line) {
+    Delivery delivery;
+    delivery.commit(LoggedMail{std::nullopt, Text(line)});
+    delivery.close();
+  }
 
   ScopedTempDir dir_;
 };
@@ -439,7 +445,7 @@ TEST_F(LogFind, ADateLoggedOnTheFirstDayOfItsWindowIsFoundOnTheOthers) {
   settings.today = date(2024, 3, 15);  // 5 lead days: the first day of the window
   EXPECT_FALSE(readLog(InsertMode::AtFront));
   EXPECT_EQ(findLogEntry("hans@box", "Geburtstag", nextDate, 5), LogResult::NotHandled);
-  appendLogLine(formatLogLine("hans@box", "Geburtstag", settings.today));
+  commitLogLine(formatLogLine("hans@box", "Geburtstag", settings.today));
 
   for (unsigned day = 16; day <= 20; ++day) {
     SCOPED_TRACE(day);
@@ -732,21 +738,26 @@ TEST_F(LogFormat, PutsTheDateInColumn66UnlessTheFieldsAreLonger) {
   }
 }
 
+// The lines of a run are appended by its delivery (output/delivery.h);
+// here: that they read back as entries, whatever the log looked like.
 class LogAppend : public LogFixture {};
 
 TEST_F(LogAppend, CreatesTheLogAndAppendsLinesWithCrLf) {
   EXPECT_FALSE(readLog(InsertMode::AtFront));
-  appendLogLine("hans@box, Geb, 15.03.2024");
+  commitLogLine("hans@box, Geb, 15.03.2024");
   EXPECT_EQ(log(), "hans@box, Geb, 15.03.2024\r\n");
-  appendLogLine("!anna@box, Termin, 15.03.2024");
+  commitLogLine("!anna@box, Termin, 15.03.2024");
   EXPECT_EQ(log(), "hans@box, Geb, 15.03.2024\r\n!anna@box, Termin, 15.03.2024\r\n");
   EXPECT_FALSE(dir_.exists("JUBILTMP.$$$"));
   EXPECT_FALSE(dir_.exists("JUBILLOG.BAK"));
+  ASSERT_TRUE(readLog(InsertMode::AtEnd));
+  EXPECT_EQ(rowsOf(logEntries), (std::vector<Row>{{"hans@box", "GEB", date(2024, 3, 15)},
+                                                  {"!anna@box", "TERMIN", date(2024, 3, 15)}}));
 }
 
 TEST_F(LogAppend, AppendsToTheLogWhateverTheCaseOfItsName) {
   dir_.write("jubilot.log", "# Log\r\n");
-  appendLogLine("hans@box, Geb, 15.03.2024");
+  commitLogLine("hans@box, Geb, 15.03.2024");
   EXPECT_EQ(dir_.read("jubilot.log"), "# Log\r\nhans@box, Geb, 15.03.2024\r\n");
   EXPECT_FALSE(dir_.exists("JUBILOT.LOG"));
 }
@@ -775,8 +786,7 @@ TEST_F(LogAppend, TheNewLineNeverJoinsAnUnfinishedLastLineOrHidesBehindCtrlZ) {
     SCOPED_TRACE(c.what);
     dir_.write("JUBILOT.LOG", c.before);
     dir_.write("JUBILLOG.BAK", "alte Sicherung\r\n");
-    runState.logEndChecked = false;  // each case is a run of its own
-    appendLogLine("neu@box, Geb, 15.03.2024");
+    commitLogLine("neu@box, Geb, 15.03.2024");
     EXPECT_EQ(log(), c.after);
     EXPECT_EQ(dir_.read("JUBILLOG.BAK"), c.rewritten ? c.before : "alte Sicherung\r\n");
     EXPECT_FALSE(dir_.exists("JUBILTMP.$$$"));
@@ -786,54 +796,13 @@ TEST_F(LogAppend, TheNewLineNeverJoinsAnUnfinishedLastLineOrHidesBehindCtrlZ) {
   }
 }
 
-// While appends are held, the first line of a run writes what is held
-// before it looks at the end of the log; the later lines are held.
-TEST_F(LogAppend, WhileAppendsAreHeldOnlyTheFirstLineOfTheRunGoesOutAtOnce) {
-  struct Case {
-    const char* what;
-    std::string before;
-    std::string mended;  // the log once the first line is appended
-    bool rewritten;      // through the work file, with the old log as backup
-  };
-  const Case cases[] = {
-      {"a last line without its line end", "a@b, X, 01.01.2024",
-       "a@b, X, 01.01.2024\r\neins@box, Geb, 15.03.2024\r\n", false},
-      {"Ctrl-Z behind the last line", "a@b, X, 01.01.2024\r\n\x1A",
-       "a@b, X, 01.01.2024\r\neins@box, Geb, 15.03.2024\r\n", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    dir_.write("JUBILOT.LOG", c.before);
-    dir_.write("JUBILLOG.BAK", "alte Sicherung\r\n");
-    std::filesystem::remove(dir_.file("BOX.IPS"));
-    runState.logEndChecked = false;  // each case is a run of its own
-    {
-      const HeldAppends held;
-      appendMailBytes(dir_.file("BOX.IPS"), "Mail eins\r\n");
-      EXPECT_FALSE(dir_.exists("BOX.IPS"));
-      appendLogLine("eins@box, Geb, 15.03.2024");
-      EXPECT_EQ(dir_.read("BOX.IPS"), "Mail eins\r\n");
-      EXPECT_EQ(log(), c.mended);
-      EXPECT_EQ(dir_.read("JUBILLOG.BAK"), c.rewritten ? c.before : "alte Sicherung\r\n");
-      appendMailBytes(dir_.file("BOX.IPS"), "Mail zwei\r\n");
-      appendLogLine("zwei@box, Geb, 15.03.2024");
-      EXPECT_EQ(dir_.read("BOX.IPS"), "Mail eins\r\n");
-      EXPECT_EQ(log(), c.mended);
-      writeHeldAppends();
-    }
-    EXPECT_EQ(dir_.read("BOX.IPS"), "Mail eins\r\nMail zwei\r\n");
-    EXPECT_EQ(log(), c.mended + "zwei@box, Geb, 15.03.2024\r\n");
-    EXPECT_FALSE(dir_.exists("JUBILTMP.$$$"));
-  }
-}
-
 TEST_F(LogAppend, AWriteThatFailsHalfWayLeavesTheLogAsItWas) {
   const std::string before = "# Log\r\n" + logLine("hans@box, Geb, ", "14.03.2024");
   dir_.write("JUBILOT.LOG", before);
   ScriptedConsole console;
   {
     FileSizeLimit limit(before.size() + 20);
-    EXPECT_EQ(stopCode([] { appendLogLine(formatLogLine("anna@box", "Geb", settings.today)); }),
+    EXPECT_EQ(stopCode([] { commitLogLine(formatLogLine("anna@box", "Geb", settings.today)); }),
               101);
   }
   EXPECT_EQ(log(), before);
@@ -950,8 +919,8 @@ TEST_F(LogCut, ACutThatRemovesEveryEntryLeavesALogThatReadsAsEmpty) {
 
 TEST_F(LogCut, WithoutALogTheCutSeesOnlyTheLinesOfThisRun) {
   EXPECT_FALSE(readLog(InsertMode::AtFront));
-  appendLogLine(formatLogLine("hans@box", "Geburtstag", settings.today));
-  appendLogLine(formatLogLine("!anna@box", "Termin", settings.today));
+  commitLogLine(formatLogLine("hans@box", "Geburtstag", settings.today));
+  commitLogLine(formatLogLine("!anna@box", "Termin", settings.today));
   ScriptedConsole console;
   readAndCut();
   EXPECT_EQ(log(), logLine("hans@box, GEBURTSTAG, ", "15.03.2024") +

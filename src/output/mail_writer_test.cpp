@@ -15,7 +15,6 @@
 
 #include "calendar/calendar.h"
 #include "data/tables.h"
-#include "output/held_appends.h"
 #include "platform/clock.h"
 #include "platform/stop.h"
 #include "state/settings.h"
@@ -380,10 +379,10 @@ class MailFiles : public FreshRunTest {
 class MailSendBox : public MailFiles {};
 
 TEST_F(MailSendBox, NetType2GoesToTheBoxFile) {
-  sendBoxMail(bodyOf({"Hallo Maria,"}), "JUB00001.MSG", "maria@example.net", "Alles Gute",
+  sendBoxMail(bodyOf({"Hallo Maria,"}), "JUB00001.msg", "maria@example.net", "Alles Gute",
               boxOf("MAILBOX", 2));
-  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"MAILBOX.IPS"});
-  EXPECT_EQ(masked(dir.read("AUTOEXEC/MAILBOX.IPS")),
+  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"MAILBOX.ips"});
+  EXPECT_EQ(masked(dir.read("AUTOEXEC/MAILBOX.ips")),
             "EMP: maria@example.net\r\n"
             "ABS: hans@MAILBOX.example.com (Hans Muster)\r\n"
             "BET: Alles Gute\r\n"
@@ -399,10 +398,10 @@ TEST_F(MailSendBox, NetType2GoesToTheBoxFile) {
 }
 
 TEST_F(MailSendBox, NetType30ToAPersonAndToAnEchoArea) {
-  sendBoxMail(bodyOf({"Hallo"}), "JUB00001.MSG", "Maria Muster@2:240/9", "Alles Gute", fidoBox());
-  sendBoxMail(bodyOf({"Hallo"}), "JUB00002.MSG", "GRUSS.GER", "Alles Gute", fidoBox());
-  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"FIDOBOX.IPS"});
-  EXPECT_EQ(masked(dir.read("AUTOEXEC/FIDOBOX.IPS")),
+  sendBoxMail(bodyOf({"Hallo"}), "JUB00001.msg", "Maria Muster@2:240/9", "Alles Gute", fidoBox());
+  sendBoxMail(bodyOf({"Hallo"}), "JUB00002.msg", "GRUSS.GER", "Alles Gute", fidoBox());
+  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"FIDOBOX.ips"});
+  EXPECT_EQ(masked(dir.read("AUTOEXEC/FIDOBOX.ips")),
             "EMP: Maria Muster@2:240/9\r\n"
             "ABS: Hans Muster@2:240/5.7\r\n"
             "BET: Alles Gute\r\n"
@@ -435,8 +434,8 @@ TEST_F(MailSendBox, NetType30ToAPersonAndToAnEchoArea) {
 TEST_F(MailSendBox, NetType30WithoutPointName) {
   ServerRecord box = fidoBox();
   box.pointName = "";
-  sendBoxMail(bodyOf({"Hallo"}), "JUB00001.MSG", "GRUSS.GER", "Alles Gute", box);
-  const std::string bytes = dir.read("AUTOEXEC/FIDOBOX.IPS");
+  sendBoxMail(bodyOf({"Hallo"}), "JUB00001.msg", "GRUSS.GER", "Alles Gute", box);
+  const std::string bytes = dir.read("AUTOEXEC/FIDOBOX.ips");
   EXPECT_EQ(headerValue(bytes, "ABS: "), "Hans Muster@2:240/5");
   EXPECT_EQ(masked("MID: " + headerValue(bytes, "MID: ") + "\r\n"), "MID: 2:240/5 ########\r\n");
 }
@@ -445,9 +444,9 @@ TEST_F(MailSendBox, NetType40WithRouteAndId) {
   ServerRecord box = boxOf("UUCPBOX", 40);
   box.fileName = "UUCPBOX";
   box.domain = ".example.org";
-  sendBoxMail(bodyOf({"Hallo"}), "JUB00001.MSG", "maria@example.net", "Alles Gute", box);
-  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"UUCPBOX.IPS"});
-  EXPECT_EQ(masked(dir.read("AUTOEXEC/UUCPBOX.IPS")),
+  sendBoxMail(bodyOf({"Hallo"}), "JUB00001.msg", "maria@example.net", "Alles Gute", box);
+  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"UUCPBOX.ips"});
+  EXPECT_EQ(masked(dir.read("AUTOEXEC/UUCPBOX.ips")),
             "EMP: maria@example.net\r\n"
             "ABS: hans@hamu.example.org (Hans Muster)\r\n"
             "BET: Alles Gute\r\n"
@@ -464,10 +463,10 @@ TEST_F(MailSendBox, NetType40WithRouteAndId) {
 }
 
 TEST_F(MailSendBox, NetType3IsAPlainMessageWhateverItsFlags) {
-  sendBoxMail(bodyOf({"Hallo", ""}), "JUB00001.MSG", "maria@example.net", "Alles Gute",
+  sendBoxMail(bodyOf({"Hallo", ""}), "JUB00001.msg", "maria@example.net", "Alles Gute",
               boxOf("MAGIC", 3, 0xFF));
-  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"JUB00001.MSG"});
-  EXPECT_EQ(dir.read("AUTOEXEC/JUB00001.MSG"),
+  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"JUB00001.msg"});
+  EXPECT_EQ(dir.read("AUTOEXEC/JUB00001.msg"),
             "Empfaenger:  maria@example.net\r\n"
             "Betreff:     Alles Gute\r\n"
             "Server:      MAGIC\r\n"
@@ -490,15 +489,15 @@ TEST_F(MailSendBox, AnEmptyNameOrAnotherNetTypeGivesAPlainMessage) {
       {"BOX", 31, "Server:      BOX\r\n"},
   };
   for (const Case& c : cases) {
-    sendBoxMail(bodyOf({"Hallo"}), "INSTALL.MSG", "maria@example.net", "Alles Gute",
+    sendBoxMail(bodyOf({"Hallo"}), "INSTALL.msg", "maria@example.net", "Alles Gute",
                 boxOf(c.name, c.netType));
-    EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"INSTALL.MSG"}) << int{c.netType};
-    EXPECT_EQ(dir.read("AUTOEXEC/INSTALL.MSG"),
+    EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"INSTALL.msg"}) << int{c.netType};
+    EXPECT_EQ(dir.read("AUTOEXEC/INSTALL.msg"),
               "Empfaenger:  maria@example.net\r\n"
               "Betreff:     Alles Gute\r\n" +
                   std::string(c.serverLine) + "\r\nHallo\r\n")
         << int{c.netType};
-    std::filesystem::remove(dir.file("AUTOEXEC/INSTALL.MSG"));
+    std::filesystem::remove(dir.file("AUTOEXEC/INSTALL.msg"));
   }
 }
 
@@ -522,22 +521,22 @@ TEST_F(MailSendBox, ScriptBit2ChoosesTheHost) {
        "MAILBOX.example.com!hans"},
   };
   for (const Case& c : cases) {
-    sendBoxMail(bodyOf({"Hallo"}), "JUB00001.MSG", "maria@example.net", "Alles Gute",
+    sendBoxMail(bodyOf({"Hallo"}), "JUB00001.msg", "maria@example.net", "Alles Gute",
                 boxOf("MAILBOX", c.netType, c.script));
-    const std::string bytes = masked(dir.read("AUTOEXEC/MAILBOX.IPS"));
+    const std::string bytes = masked(dir.read("AUTOEXEC/MAILBOX.ips"));
     EXPECT_EQ(headerValue(bytes, "ABS: "), c.sender) << int{c.netType} << " " << int{c.script};
     EXPECT_EQ(headerValue(bytes, "MID: "), c.id) << int{c.netType} << " " << int{c.script};
     EXPECT_EQ(headerValue(bytes, "ROT: "), c.route) << int{c.netType} << " " << int{c.script};
-    std::filesystem::remove(dir.file("AUTOEXEC/MAILBOX.IPS"));
+    std::filesystem::remove(dir.file("AUTOEXEC/MAILBOX.ips"));
   }
 }
 
 TEST_F(MailSendBox, TwoMailsAppendToOneFileEachWithItsHeader) {
-  dir.write("AUTOEXEC/MAILBOX.IPS", "EMP: frueher\r\n\r\n");
-  sendBoxMail(bodyOf({"Erste"}), "JUB00001.MSG", "maria@example.net", "Eins", boxOf("MAILBOX", 2));
-  sendBoxMail(bodyOf({"Zweite"}), "JUB00002.MSG", "fritz@example.net", "Zwei", boxOf("MAILBOX", 2));
-  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"MAILBOX.IPS"});
-  const std::string bytes = dir.read("AUTOEXEC/MAILBOX.IPS");
+  dir.write("AUTOEXEC/MAILBOX.ips", "EMP: frueher\r\n\r\n");
+  sendBoxMail(bodyOf({"Erste"}), "JUB00001.msg", "maria@example.net", "Eins", boxOf("MAILBOX", 2));
+  sendBoxMail(bodyOf({"Zweite"}), "JUB00002.msg", "fritz@example.net", "Zwei", boxOf("MAILBOX", 2));
+  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"MAILBOX.ips"});
+  const std::string bytes = dir.read("AUTOEXEC/MAILBOX.ips");
   EXPECT_EQ(masked(bytes),
             "EMP: frueher\r\n"
             "\r\n"
@@ -578,9 +577,9 @@ TEST_F(MailSendBox, TwoMailsAppendToOneFileEachWithItsHeader) {
 }
 
 TEST_F(MailSendBox, TheSerialComesFromTheTimeOfTheMail) {
-  sendBoxMail(bodyOf({"Hallo"}), "JUB00001.MSG", "maria@example.net", "Alles Gute",
+  sendBoxMail(bodyOf({"Hallo"}), "JUB00001.msg", "maria@example.net", "Alles Gute",
               boxOf("MAILBOX", 2));
-  const std::string bytes = dir.read("AUTOEXEC/MAILBOX.IPS");
+  const std::string bytes = dir.read("AUTOEXEC/MAILBOX.ips");
   const std::string eda = headerValue(bytes, "EDA: ");
   ASSERT_TRUE(std::regex_match(eda, std::regex("20260315[0-9]{6}W\\+0"))) << eda;
   const std::string mid = headerValue(bytes, "MID: ");
@@ -597,29 +596,184 @@ TEST_F(MailSendBox, TheSerialComesFromTheTimeOfTheMail) {
 
 TEST_F(MailSendBox, AWriteThatFailsHalfWayLeavesTheBoxFileAsItWas) {
   const std::string before(100, 'a');
-  dir.write("AUTOEXEC/MAILBOX.IPS", before);
+  dir.write("AUTOEXEC/MAILBOX.ips", before);
   ScriptedConsole console;
   {
     FileSizeLimit limit(150);
     EXPECT_EQ(stopCode([&] {
-                sendBoxMail(bodyOf({"Hallo Maria,"}), "JUB00001.MSG", "maria@example.net",
+                sendBoxMail(bodyOf({"Hallo Maria,"}), "JUB00001.msg", "maria@example.net",
                             "Alles Gute", boxOf("MAILBOX", 2));
               }),
               101);
   }
-  EXPECT_EQ(dir.read("AUTOEXEC/MAILBOX.IPS"), before);
-  EXPECT_EQ(console.output(), "Fehler: Schreibfehler bei " + dir.path() + "AUTOEXEC/MAILBOX.IPS\n");
+  EXPECT_EQ(dir.read("AUTOEXEC/MAILBOX.ips"), before);
+  EXPECT_EQ(console.output(), "Fehler: Schreibfehler bei " + dir.path() + "AUTOEXEC/MAILBOX.ips\n");
 }
 
 TEST_F(MailSendBox, AMissingAutoexecDirectoryStopsWithAWriteError) {
   std::filesystem::remove(dir.file("AUTOEXEC"));
   ScriptedConsole console;
   EXPECT_EQ(stopCode([&] {
-              sendBoxMail(bodyOf({"Hallo"}), "JUB00001.MSG", "maria@example.net", "Alles Gute",
+              sendBoxMail(bodyOf({"Hallo"}), "JUB00001.msg", "maria@example.net", "Alles Gute",
                           boxOf("MAILBOX", 2));
             }),
             101);
-  EXPECT_EQ(console.output(), "Fehler: Schreibfehler bei " + dir.path() + "AUTOEXEC/MAILBOX.IPS\n");
+  EXPECT_EQ(console.output(), "Fehler: Schreibfehler bei " + dir.path() + "AUTOEXEC/MAILBOX.ips\n");
+}
+
+// The sender of a UUCP box: its own address where the box database has
+// one, as the point program sends from it; otherwise user, host and
+// domain. Other net types keep their own sender.
+TEST_F(MailSendBox, AUucpBoxWithAnAddressSendsFromIt) {
+  struct Case {
+    std::uint8_t netType;
+    std::string_view email;
+    std::string_view sender;
+    std::string_view id;
+    std::string_view route;
+  };
+  const Case cases[] = {
+      {40, "erika@example.org", "erika@example.org (Hans Muster)", "########@example.org",
+       "hamu.example.com!hans"},
+      {40, "e.m@mail.example.net", "e.m@mail.example.net (Hans Muster)",
+       "########@mail.example.net", "hamu.example.com!hans"},
+      {40, "", "hans@hamu.example.com (Hans Muster)", "########@hamu.example.com",
+       "hamu.example.com!hans"},
+      {2, "erika@example.org", "hans@MAILBOX.example.com (Hans Muster)",
+       "########@hans.MAILBOX.example.com", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.netType) + " " + std::string(c.email));
+    ServerRecord box = boxOf("MAILBOX", c.netType);
+    box.email = c.email;
+    sendBoxMail(bodyOf({"Hallo"}), "JUB00001.msg", "maria@example.net", "Alles Gute", box);
+    const std::string bytes = masked(dir.read("AUTOEXEC/MAILBOX.ips"));
+    EXPECT_EQ(headerValue(bytes, "ABS: "), c.sender);
+    EXPECT_EQ(headerValue(bytes, "MID: "), c.id);
+    EXPECT_EQ(headerValue(bytes, "ROT: "), c.route);
+    std::filesystem::remove(dir.file("AUTOEXEC/MAILBOX.ips"));
+  }
+}
+
+// ---------------------------------------------------------------- placing
+
+class MailPlace : public MailFiles {};
+
+// A mail is built first and placed later: building writes nothing, and the
+// new file gets its extension in lower case.
+TEST_F(MailPlace, TheBuildersNameTheFileAndWriteNothing) {
+  defaultFidoBox = fidoBox();
+  struct Case {
+    const char* what;
+    MailFile mail;
+    std::string fileName;
+    bool zconnect;
+  };
+  const Case cases[] = {
+      {"a ZConnect box",
+       boxMailFile(bodyOf({"Hallo"}), "JUB00001.msg", "maria@example.net", "Gruss",
+                   boxOf("MAILBOX", 2)),
+       "MAILBOX.ips", true},
+      {"a box of another net type",
+       boxMailFile(bodyOf({"Hallo"}), "JUB00001.msg", "maria@example.net", "Gruss",
+                   boxOf("MAGIC", 3)),
+       "JUB00001.msg", false},
+      {"a plain message",
+       plainMessageFile(bodyOf({"Hallo"}), "INSTALL.msg", "a@b", "Gruss", boxOf("BOX", 0)),
+       "INSTALL.msg", false},
+      {"an own mail", ownMailFile(bodyOf({"x"}), "REPORT00.zer", "Hans Muster", "Bericht"),
+       "REPORT00.zer", true},
+      {"a ZConnect mail",
+       zconnectMailFile(bodyOf({"x"}), "REMIND.zer", "Erika", "Jubilot", "Denk dran", "", "",
+                        fidoBox()),
+       "REMIND.zer", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.mail.fileName.str(), c.fileName) << c.what;
+    EXPECT_EQ(c.mail.zconnect, c.zconnect) << c.what;
+    EXPECT_FALSE(c.mail.bytes.empty()) << c.what;
+  }
+  EXPECT_TRUE(autoexecFiles().empty());
+  const platform::Placement placed = placeMail(cases[0].mail);
+  EXPECT_TRUE(placed.created);
+  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"MAILBOX.ips"});
+  EXPECT_EQ(dir.read("AUTOEXEC/MAILBOX.ips"), cases[0].mail.bytes);
+}
+
+// A box file that is there under another letter case (one the point
+// program left, or an older run's upper-case name) is appended to; no
+// second file beside it.
+TEST_F(MailPlace, AnExistingBoxFileOfAnyCaseIsAppendedTo) {
+  for (const char* existing : {"MAILBOX.IPS", "MAILBOX.Ips", "mailbox.ips"}) {
+    SCOPED_TRACE(existing);
+    dir.write(std::string("AUTOEXEC/") + existing, "EMP: alt\r\n");
+    const platform::Placement placed =
+        placeMail(MailFile{Text("MAILBOX.ips"), true, "EMP: neu\r\n"});
+    EXPECT_FALSE(placed.created);
+    EXPECT_EQ(autoexecFiles(), std::vector<std::string>{existing});
+    EXPECT_EQ(dir.read(std::string("AUTOEXEC/") + existing), "EMP: alt\r\nEMP: neu\r\n");
+    std::filesystem::remove(dir.file(std::string("AUTOEXEC/") + existing));
+  }
+}
+
+// Mails of one run to one box share its file, kept open between them;
+// once the point program has taken the file, the next mail makes a new
+// one.
+TEST_F(MailPlace, MailsToOneBoxShareItsFileUntilItIsTaken) {
+  platform::PickupAppends appends;
+  EXPECT_TRUE(placeMail(MailFile{Text("MAILBOX.ips"), true, "EMP: eins\r\n"}, appends).created);
+  EXPECT_FALSE(placeMail(MailFile{Text("MAILBOX.ips"), true, "EMP: zwei\r\n"}, appends).created);
+  std::filesystem::rename(dir.file("AUTOEXEC/MAILBOX.ips"), dir.file("TAKEN.ips"));
+  EXPECT_TRUE(placeMail(MailFile{Text("MAILBOX.ips"), true, "EMP: drei\r\n"}, appends).created);
+  EXPECT_FALSE(placeMail(MailFile{Text("MAILBOX.ips"), true, "EMP: vier\r\n"}, appends).created);
+  appends.close();
+  EXPECT_EQ(dir.read("TAKEN.ips"), "EMP: eins\r\nEMP: zwei\r\n");
+  EXPECT_EQ(dir.read("AUTOEXEC/MAILBOX.ips"), "EMP: drei\r\nEMP: vier\r\n");
+  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"MAILBOX.ips"});
+}
+
+// A name taken by something that is no file (a dangling link, a
+// directory) is passed over by a plain message like a taken file name.
+TEST_F(MailPlace, APlainMessageGoesAroundANameThatIsNoFile) {
+  std::filesystem::create_symlink(dir.file("NOWHERE"), dir.file("AUTOEXEC/JUB00001.msg"));
+  dir.makeDir("AUTOEXEC/JUB00002.MSG");
+  for (const char* name : {"JUB00001.msg", "JUB00002.msg"}) {
+    SCOPED_TRACE(name);
+    const platform::Placement placed = placeMail(MailFile{Text(name), false, "Empfaenger:  a\r\n"});
+    const std::string written = placed.real.substr(placed.real.rfind('/') + 1);
+    EXPECT_TRUE(std::regex_match(written, std::regex("[A-Z0-9]{8}\\.msg"))) << written;
+    EXPECT_NE(upperCopy(written), upperCopy(name));
+    EXPECT_EQ(dir.read("AUTOEXEC/" + written), "Empfaenger:  a\r\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("AUTOEXEC/JUB00001.msg")));
+  EXPECT_FALSE(dir.exists("NOWHERE"));
+  EXPECT_EQ(autoexecFiles().size(), 4u);
+}
+
+// Nothing is written through a link in AUTOEXEC.
+TEST_F(MailPlace, ABoxFileThatIsALinkStopsWithAWriteError) {
+  dir.write("ELSEWHERE.IPS", "fremd\r\n");
+  std::filesystem::create_symlink(dir.file("ELSEWHERE.IPS"), dir.file("AUTOEXEC/MAILBOX.IPS"));
+  ScriptedConsole console;
+  EXPECT_EQ(stopCode([&] {
+              sendBoxMail(bodyOf({"Hallo"}), "JUB00001.msg", "maria@example.net", "Alles Gute",
+                          boxOf("MAILBOX", 2));
+            }),
+            101);
+  EXPECT_EQ(console.output(), "Fehler: Schreibfehler bei " + dir.path() + "AUTOEXEC/MAILBOX.ips\n");
+  EXPECT_EQ(dir.read("ELSEWHERE.IPS"), "fremd\r\n");
+  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"MAILBOX.IPS"});
+}
+
+TEST_F(MailPlace, RemovePickupLeftoversRemovesOnlyTheWorkFile) {
+  dir.write("AUTOEXEC/JUBILTMP.$$$", "EMP: halb");
+  dir.write("AUTOEXEC/ZBOX.ips", "EMP: ganz\r\n");
+  removePickupLeftovers();
+  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"ZBOX.ips"});
+  removePickupLeftovers();  // nothing left: no error
+  EXPECT_EQ(dir.read("AUTOEXEC/ZBOX.ips"), "EMP: ganz\r\n");
+  std::filesystem::remove_all(dir.file("AUTOEXEC"));
+  removePickupLeftovers();  // and none without AUTOEXEC
 }
 
 // ---------------------------------------------------------------- plain files
@@ -627,10 +781,10 @@ TEST_F(MailSendBox, AMissingAutoexecDirectoryStopsWithAWriteError) {
 class MailPlainFile : public MailFiles {};
 
 TEST_F(MailPlainFile, WritesUnderTheGivenNameAndGivesThePath) {
-  const Text path = writePlainMessage(bodyOf({"Hallo"}), "JUB00001.MSG", "maria@example.net",
+  const Text path = writePlainMessage(bodyOf({"Hallo"}), "JUB00001.msg", "maria@example.net",
                                       "Alles Gute", boxOf("BOX", 0));
-  EXPECT_EQ(path.str(), dir.path() + "AUTOEXEC/JUB00001.MSG");
-  EXPECT_EQ(dir.read("AUTOEXEC/JUB00001.MSG"),
+  EXPECT_EQ(path.str(), dir.path() + "AUTOEXEC/JUB00001.msg");
+  EXPECT_EQ(dir.read("AUTOEXEC/JUB00001.msg"),
             "Empfaenger:  maria@example.net\r\n"
             "Betreff:     Alles Gute\r\n"
             "Server:      BOX\r\n"
@@ -640,12 +794,12 @@ TEST_F(MailPlainFile, WritesUnderTheGivenNameAndGivesThePath) {
 
 TEST_F(MailPlainFile, ATakenNameIsVariedAndTheOldFileStays) {
   dir.write("AUTOEXEC/jub00001.msg", "alt\r\n");
-  const Text path = writePlainMessage(bodyOf({"Hallo"}), "JUB00001.MSG", "maria@example.net",
+  const Text path = writePlainMessage(bodyOf({"Hallo"}), "JUB00001.msg", "maria@example.net",
                                       "Alles Gute", boxOf("BOX", 0));
   const std::string prefix = dir.path() + "AUTOEXEC/";
   ASSERT_EQ(path.str().substr(0, prefix.size()), prefix);
   const std::string name = path.str().substr(prefix.size());
-  EXPECT_TRUE(std::regex_match(name, std::regex("[A-Z0-9]{8}\\.MSG"))) << name;
+  EXPECT_TRUE(std::regex_match(name, std::regex("[A-Z0-9]{8}\\.msg"))) << name;
   EXPECT_NE(upperCopy(name), "JUB00001.MSG");
   EXPECT_EQ(dir.read("AUTOEXEC/jub00001.msg"), "alt\r\n");
   EXPECT_EQ(dir.read("AUTOEXEC/" + name),
@@ -657,44 +811,26 @@ TEST_F(MailPlainFile, ATakenNameIsVariedAndTheOldFileStays) {
   EXPECT_EQ(autoexecFiles().size(), 2u);
 }
 
-// While appends are held, ZConnect mails wait for the batch; a plain
-// message, whose free name is looked for on the disk, writes them first.
-TEST_F(MailPlainFile, WhileAppendsAreHeldAPlainMessageWritesTheHeldMailsFirst) {
-  const HeldAppends held;
-  sendBoxMail(bodyOf({"Hallo Anna"}), "JUB00001.MSG", "anna@example.net", "Gruss",
-              boxOf("ZBOX", 2));
-  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{});
-  writePlainMessage(bodyOf({"Hallo"}), "JUB00002.MSG", "maria@example.net", "Alles Gute",
-                    boxOf("BOX", 0));
-  EXPECT_EQ(autoexecFiles(), (std::vector<std::string>{"JUB00002.MSG", "MAILBOX.IPS"}));
-  EXPECT_NE(dir.read("AUTOEXEC/MAILBOX.IPS").find("EMP: anna@example.net\r\n"), std::string::npos);
-  sendBoxMail(bodyOf({"Hallo Bernd"}), "JUB00003.MSG", "bernd@example.net", "Gruss",
-              boxOf("ZBOX", 2));
-  EXPECT_EQ(dir.read("AUTOEXEC/MAILBOX.IPS").find("bernd"), std::string::npos);
-  writeHeldAppends();
-  EXPECT_NE(dir.read("AUTOEXEC/MAILBOX.IPS").find("EMP: bernd@example.net\r\n"), std::string::npos);
-}
-
 TEST_F(MailPlainFile, ALongCrossPointDirectoryIsNotCut) {
-  // A directory whose path with "AUTOEXEC/JUB00001.MSG" passes 255 bytes.
+  // A directory whose path with "AUTOEXEC/JUB00001.msg" passes 255 bytes.
   std::string sub;
   while (dir.path().size() + sub.size() < 240) {
     sub += "verzeichnis/";
   }
   dir.makeDir(sub + "AUTOEXEC");
   settings.xpPath = dir.path() + sub;
-  ASSERT_GT(settings.xpPath.size() + std::string_view("AUTOEXEC/JUB00001.MSG").size(), 255u);
-  dir.write(sub + "AUTOEXEC/JUB00001.MSG", "alt\r\n");
-  writePlainMessage(bodyOf({"Hallo"}), "JUB00001.MSG", "maria@example.net", "Alles Gute",
+  ASSERT_GT(settings.xpPath.size() + std::string_view("AUTOEXEC/JUB00001.msg").size(), 255u);
+  dir.write(sub + "AUTOEXEC/JUB00001.msg", "alt\r\n");
+  writePlainMessage(bodyOf({"Hallo"}), "JUB00001.msg", "maria@example.net", "Alles Gute",
                     boxOf("BOX", 0));
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.file(sub + "AUTOEXEC"))) {
     names.push_back(entry.path().filename().string());
   }
   ASSERT_EQ(names.size(), 2u);
-  const std::string written = names[0] == "JUB00001.MSG" ? names[1] : names[0];
-  EXPECT_TRUE(std::regex_match(written, std::regex("[A-Z0-9]{8}\\.MSG"))) << written;
-  EXPECT_EQ(dir.read(sub + "AUTOEXEC/JUB00001.MSG"), "alt\r\n");
+  const std::string written = names[0] == "JUB00001.msg" ? names[1] : names[0];
+  EXPECT_TRUE(std::regex_match(written, std::regex("[A-Z0-9]{8}\\.msg"))) << written;
+  EXPECT_EQ(dir.read(sub + "AUTOEXEC/JUB00001.msg"), "alt\r\n");
   EXPECT_EQ(dir.read(sub + "AUTOEXEC/" + written),
             "Empfaenger:  maria@example.net\r\n"
             "Betreff:     Alles Gute\r\n"
@@ -708,14 +844,14 @@ TEST_F(MailPlainFile, AWriteThatFailsHalfWayLeavesNoFile) {
   {
     FileSizeLimit limit(20);
     EXPECT_EQ(stopCode([&] {
-                writePlainMessage(bodyOf({"Hallo"}), "JUB00001.MSG", "maria@example.net",
+                writePlainMessage(bodyOf({"Hallo"}), "JUB00001.msg", "maria@example.net",
                                   "Alles Gute", boxOf("BOX", 0));
               }),
               101);
   }
   EXPECT_TRUE(autoexecFiles().empty());
   EXPECT_EQ(console.output(),
-            "Fehler: Schreibfehler bei " + dir.path() + "AUTOEXEC/JUB00001.MSG\n");
+            "Fehler: Schreibfehler bei " + dir.path() + "AUTOEXEC/JUB00001.msg\n");
 }
 
 // ---------------------------------------------------------------- own mails
@@ -757,15 +893,15 @@ constexpr std::string_view OWN_MAIL =
 
 TEST_F(MailOwn, GoesThroughTheDefaultFidoBoxFromTheProgram) {
   defaultFidoBox = fidoBox();
-  sendOwnMail(bodyOf({"Bericht", "", "Ende"}), "REPORT00.ZER", "Hans Muster", "Bericht");
-  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"REPORT00.ZER"});
-  EXPECT_EQ(expectSameTime(dir.read("AUTOEXEC/REPORT00.ZER")), OWN_MAIL);
+  sendOwnMail(bodyOf({"Bericht", "", "Ende"}), "REPORT00.zer", "Hans Muster", "Bericht");
+  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"REPORT00.zer"});
+  EXPECT_EQ(expectSameTime(dir.read("AUTOEXEC/REPORT00.zer")), OWN_MAIL);
 }
 
 TEST_F(MailOwn, ToAnAddressWithAt) {
   defaultFidoBox = fidoBox();
-  sendOwnMail(bodyOf({"x"}), "TERMIN00.ZER", "Hans Muster@2:240/5.7", "Termine");
-  const std::string bytes = dir.read("AUTOEXEC/TERMIN00.ZER");
+  sendOwnMail(bodyOf({"x"}), "TERMIN00.zer", "Hans Muster@2:240/5.7", "Termine");
+  const std::string bytes = dir.read("AUTOEXEC/TERMIN00.zer");
   EXPECT_TRUE(
       std::regex_match(headerValue(bytes, "BET: "),
                        std::regex("Termine am 15\\.03\\.2026 um [0-9]{2}:[0-9]{2}:[0-9]{2}h")));
@@ -775,17 +911,17 @@ TEST_F(MailOwn, ToAnAddressWithAt) {
 
 TEST_F(MailOwn, WithoutDefaultFidoBoxGoesAsThroughABareFidoBox) {
   defaultFidoBox.reset();
-  sendOwnMail(bodyOf({"Bericht", "", "Ende"}), "REPORT00.ZER", "Hans Muster", "Bericht");
-  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"REPORT00.ZER"});
-  EXPECT_EQ(expectSameTime(dir.read("AUTOEXEC/REPORT00.ZER")), OWN_MAIL);
+  sendOwnMail(bodyOf({"Bericht", "", "Ende"}), "REPORT00.zer", "Hans Muster", "Bericht");
+  EXPECT_EQ(autoexecFiles(), std::vector<std::string>{"REPORT00.zer"});
+  EXPECT_EQ(expectSameTime(dir.read("AUTOEXEC/REPORT00.zer")), OWN_MAIL);
 }
 
 TEST_F(MailOwn, TakesTheNetTypeOfTheDefaultFidoBox) {
   ServerRecord box = fidoBox();
   box.netType = 2;
   defaultFidoBox = std::move(box);
-  sendOwnMail({}, "INSTALL.ZER", "Hans Muster", "Installation");
-  const std::string bytes = dir.read("AUTOEXEC/INSTALL.ZER");
+  sendOwnMail({}, "INSTALL.zer", "Hans Muster", "Installation");
+  const std::string bytes = dir.read("AUTOEXEC/INSTALL.zer");
   EXPECT_EQ(masked("MID: " + headerValue(bytes, "MID: ") + "\r\n"),
             "MID: ########@Jubilot.2:2426/1120.17\r\n");
   EXPECT_NE(bytes.find("MAILER: XP  / Jubilot v2.30\r\nLEN: 0\r\nX-XP-NTP: 2\r\n\r\n"),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/tables.h"
+#include "output/mail_writer.h"
 #include "platform/stop.h"
 #include "state/settings.h"
 #include "tests/support/box_db_writer.h"
@@ -339,6 +340,7 @@ TEST_F(ServerBoxes, CompletesServersFromCrossPointsOwnFiles) {
     expectBox(*list[1], {"HMUSTER", "ZALIAS", "Hans Muster", "HMPOINT", ".do.main", 2, 4});
     expectBox(*list[2], {"Hans Muster", "02400005", "Hans Muster", "7", "", 30, 0});
     expectBox(*list[3], {"hmuster", "UUBOX", "Hans Muster", "hmpoint", ".example.org", 40, 0});
+    EXPECT_EQ(list[3]->email.str(), "");  // CrossPoint has no EMAIL field
     expectBox(*list[4], {"HMUSTER", "MAGIC", "Hans Muster", "HMPOINT", ".mnet", 3, 0});
     expectBox(*list[5], EMPTY);
     EXPECT_EQ(defaultBox->name.str(), "ZBOX");
@@ -347,6 +349,67 @@ TEST_F(ServerBoxes, CompletesServersFromCrossPointsOwnFiles) {
     expectBox(*defaultFidoBox, {"Hans Muster", "02400005", "Hans Muster", "7", "", 30, 0});
     EXPECT_EQ(settings.userName.str(), "Hans Muster");
   }
+}
+
+// The layout of OpenXP, CrossPoint's Linux successor, adds the box's
+// sender address (EMAIL); it is read where the database has it.
+TEST_F(ServerBoxes, ReadsTheSenderAddressWhereTheDatabaseHasOne) {
+  addServer("UU");
+  addServer("Z");
+  writeConfig("");
+  BoxDbLayout layout;
+  layout.fields = standardBoxFields();
+  layout.fields.push_back({"EMAIL", 81});
+  layout.records = {boxRecord("UU", "u", "UU", 40), boxRecord("Z", "z", "Z", 2)};
+  layout.records[0].texts.push_back({"EMAIL", "u@example.org"});
+  writeDb(layout);
+  readServerBoxes();
+  expectBox(*serverList()[0], written("UU", "u", "UU", 40));
+  EXPECT_EQ(serverList()[0]->email.str(), "u@example.org");
+  EXPECT_EQ(serverList()[1]->email.str(), "");
+
+  // An EMAIL field that lies outside the record is a broken layout, as
+  // for the other fields.
+  layout.recordSize = static_cast<std::uint16_t>(1 + 283 + 40);
+  writeDb(layout);
+  std::string text;
+  EXPECT_EQ(stopCode(text), 1);
+  EXPECT_EQ(text, "GetServ: Datei " + dir.path() + "BOXEN.DB1 hat ein ung\x81ltiges Format.\n");
+}
+
+// OpenXP's own files, in lower case as it keeps them on Linux: the UUCP
+// box sends from the box's address, as OpenXP itself does.
+TEST_F(ServerBoxes, CompletesServersFromOpenXpsOwnFiles) {
+  const std::string fixtures = testing::openXpFixtures();
+  if (!std::filesystem::exists(fixtures + "boxen.db1")) {
+    GTEST_SKIP() << "no OpenXP fixtures in " << fixtures;
+  }
+  for (const char* name : {"boxen.db1", "xpoint2.cfg"}) {
+    std::filesystem::copy_file(fixtures + name, dir.file(name));
+  }
+  for (const char* name : {"ZBOX", "2:240/5789", "UUCPBOX"}) {
+    addServer(name);
+  }
+  readServerBoxes();
+  const auto list = serverList();
+  expectBox(*list[0], {"erika", "ZBOX", "Erika Mustermann", "", ".zbox.de", 2, 0});
+  expectBox(*list[1], {"Erika Mustermann", "02405789", "", "", "fidonet", 30, 0});
+  expectBox(*list[2], {"erika", "UUCPBOX", "Erika Mustermann", "", ".example.org", 40, 0});
+  EXPECT_EQ(list[0]->email.str(), "");
+  EXPECT_EQ(list[2]->email.str(), "erika@example.org");
+  EXPECT_EQ(defaultBox->name.str(), "ZBOX");
+  EXPECT_EQ(defaultFidoBox->name.str(), "2:240/5789");
+
+  TextList body;
+  body.push_back(newTextLine("Hallo"));
+  const MailFile mail = boxMailFile(body, "JUB00001.msg", "maria@example.net", "Gruss", *list[2]);
+  EXPECT_EQ(mail.fileName.str(), "UUCPBOX.ips");
+  const std::size_t from = mail.bytes.find("\r\nABS: ");
+  ASSERT_NE(from, std::string::npos) << mail.bytes;
+  EXPECT_EQ(mail.bytes.substr(from + 2, mail.bytes.find("\r\n", from + 2) - from - 2),
+            "ABS: erika@example.org (Erika Mustermann)");
+  EXPECT_NE(mail.bytes.find("@example.org\r\nROT: .example.org!erika\r\n"), std::string::npos)
+      << mail.bytes;
 }
 
 TEST(NetTypeName, NamesTheKnownNetTypes) {

@@ -1,10 +1,18 @@
 #include "platform/console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/scoped_temp_dir.h"
 
 namespace jubilot::platform {
 namespace {
@@ -183,6 +191,43 @@ TEST(LocaleName, TellsUtf8ByTheFirstVariableSet) {
         << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " "
         << (c.lang ? c.lang : "-");
   }
+}
+
+// With the run's signal handling, a write past a file size limit (ulimit
+// -f) fails like one to a full disk, and the run goes on to its own stop;
+// by default the signal would end the process at once. A child process
+// shows it, so that the handlers of the test process stay as they are.
+TEST(SignalHandlers, AFileSizeLimitMakesAWriteFailInsteadOfEndingTheRun) {
+  jubilot::testing::ScopedTempDir dir;
+  dir.write("BIG.TXT", "");
+  const int fd = ::open(dir.file("BIG.TXT").c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  for (const bool installed : {false, true}) {
+    SCOPED_TRACE(installed);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_DFL);
+      if (installed) {
+        installSignalHandlers();
+      }
+      rlimit limit{};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = 10;
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      const char bytes[20] = {};
+      const bool failed = ::pwrite(fd, bytes, sizeof bytes, 10) < 0 && errno == EFBIG;
+      ::_exit(failed ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (installed) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    }
+  }
+  ::close(fd);
 }
 
 }  // namespace

@@ -91,6 +91,9 @@ void replaceFile(std::string_view path, std::string_view bytes, std::string_view
   }
   std::optional<mode_t> mode;
   if (::stat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      writeFailure(path);  // a directory, say: nothing to replace it with
+    }
     mode = st.st_mode & 07777;
   }
   if (!writeDurably(work, bytes, mode)) {

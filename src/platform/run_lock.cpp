@@ -19,10 +19,10 @@ int lockFd = -1;
 // The lock file, open; -1 when it can neither be made nor opened.
 int openLockFile(std::string_view path) {
   const std::string real = resolvePath(path);
-  int fd = io::openFile(real, O_RDWR | O_CREAT | O_NOFOLLOW);
+  int fd = io::openFile(real, O_RDWR | O_CREAT);
   if (fd < 0) {
     // A lock file that is there can be locked through a read-only open.
-    fd = io::openFile(real, O_RDONLY | O_NOFOLLOW);
+    fd = io::openFile(real, O_RDONLY);
   }
   return fd;
 }

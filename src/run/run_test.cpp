@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <vector>
 
 #include "data/tables.h"
+#include "platform/run_lock.h"
 #include "platform/stop.h"
 #include "state/settings.h"
+#include "tests/support/other_run.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/text_lines.h"
@@ -33,6 +37,7 @@ class ConfigureTest : public ::testing::Test {
     ::setenv("JUBILOT_DIR", dir_.file("prog").c_str(), 1);
   }
   void TearDown() override {
+    platform::releaseRunLock();
     ::unsetenv("JUBILOT_DIR");
     freeAllTables();
     resetSettings();
@@ -123,6 +128,45 @@ TEST_F(ConfigureTest, FixedRulesBetweenSwitches) {
   EXPECT_TRUE(settings.sort);
   EXPECT_FALSE(settings.pageMode);
   EXPECT_EQ(settings.programDir, dir_.file("prog/"));
+}
+
+// One run at a time: the configure step takes the lock in the program
+// directory as soon as it knows that directory, and holds it for the run.
+TEST_F(ConfigureTest, TakesTheRunLockInTheProgramDirectory) {
+  ScriptedConsole console;
+  configure({"/Q"});
+  EXPECT_TRUE(dir_.exists("prog/JUBILOT.LCK"));
+  {
+    testing::OtherRun other;
+    EXPECT_FALSE(other.start(dir_.file("prog/JUBILOT.LCK")));
+  }
+  platform::releaseRunLock();
+  testing::OtherRun other;
+  EXPECT_TRUE(other.start(dir_.file("prog/JUBILOT.LCK")));
+}
+
+// A whole run lets go of the lock at its end, so that the next run of the
+// same process (or another) gets it.
+TEST_F(ConfigureTest, TheRunLetsGoOfTheLockAtItsEnd) {
+  // The run installs its signal handlers; the test process keeps its own.
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCONT, SIGPIPE, SIGXFSZ};
+  std::vector<void (*)(int)> handlers;
+  for (const int signal : signals) {
+    handlers.push_back(std::signal(signal, SIG_DFL));
+    std::signal(signal, handlers.back());
+  }
+  ScriptedConsole console;
+  char program[] = "jubilot";
+  char help[] = "/H";
+  char* argv[] = {program, help, nullptr};
+  const int code = runProgram(2, argv);
+  for (std::size_t i = 0; i < handlers.size(); ++i) {
+    std::signal(signals[i], handlers[i]);
+  }
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(dir_.exists("prog/JUBILOT.LCK"));
+  testing::OtherRun other;
+  EXPECT_TRUE(other.start(dir_.file("prog/JUBILOT.LCK")));
 }
 
 }  // namespace

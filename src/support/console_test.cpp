@@ -92,11 +92,11 @@ TEST(ShowProgress, TurnsThroughFourCharacters) {
 TEST(VaryFileName, ChangesOneLetterOfTheNameOnly) {
   std::set<std::string> seen;
   for (int i = 0; i < 200; ++i) {
-    Text path("/xp/AUTOEXEC/JUB00001.MSG");
+    Text path("/xp/AUTOEXEC/JUB00001.msg");
     varyFileName(path);
     ASSERT_EQ(path.size(), 25u);
     EXPECT_TRUE(path.startsWith("/xp/AUTOEXEC/"));
-    EXPECT_TRUE(path.endsWith(".MSG"));
+    EXPECT_TRUE(path.endsWith(".msg"));
     int changed = 0;
     const std::string before = "JUB00001";
     for (std::size_t k = 0; k < 8; ++k) {
@@ -110,9 +110,9 @@ TEST(VaryFileName, ChangesOneLetterOfTheNameOnly) {
     seen.insert(path.str());
   }
   EXPECT_GT(seen.size(), 20u);  // the position and the letter are random
-  Text noName("/xp/AUTOEXEC/.MSG");
+  Text noName("/xp/AUTOEXEC/.msg");
   varyFileName(noName);
-  EXPECT_EQ(noName.str(), "/xp/AUTOEXEC/.MSG");
+  EXPECT_EQ(noName.str(), "/xp/AUTOEXEC/.msg");
   Text dotInDir("/x.y/AB");
   varyFileName(dotInDir);
   EXPECT_TRUE(dotInDir.startsWith("/x.y/"));

@@ -185,11 +185,11 @@ TEST(SplitFileName, NameAfterTheLastSeparatorExtensionAtItsLastDot) {
     std::size_t extensionStart;
   };
   const Case cases[] = {
-      {"/xp/AUTOEXEC/JUB00001.MSG", 13, 21},
+      {"/xp/AUTOEXEC/JUB00001.msg", 13, 21},
       {"C:\\TOOLS\\MY.INI", 9, 11},
       {"/p.d/NOEXT", 5, 10},
       {"a.b.c", 0, 3},
-      {"/xp/.MSG", 4, 4},
+      {"/xp/.msg", 4, 4},
       {"", 0, 0},
       {"dir/", 4, 4},
   };

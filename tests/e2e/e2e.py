@@ -69,12 +69,13 @@ def zconnect_mails(data):
     of "NAME: value" lines (a line without value may end at the colon) ending
     in CR LF up to an empty line, then exactly LEN body bytes; the next mail
     follows at once and the file ends after the last one. Gives a list of
-    (header dict of str, body bytes); raises ValueError at the first byte that
-    breaks these rules."""
+    (header lines as bytes, body bytes); raises ValueError at the first byte
+    that breaks these rules."""
     mails = []
     pos = 0
     while pos < len(data):
         header = {}
+        lines = []
         while True:
             end = data.find(b"\r\n", pos)
             if end < 0:
@@ -91,9 +92,12 @@ def zconnect_mails(data):
             if value and not value.startswith(b" "):
                 raise ValueError("no blank after the colon: %r" % line)
             header[name.decode("ascii").upper()] = value[1:].decode("cp437")
+            lines.append(line)
         for required in ("EMP", "ABS", "BET", "EDA", "MID", "LEN"):
             if required not in header:
                 raise ValueError("mail without %s: %r" % (required, header))
+        if not header["LEN"].isdigit():
+            raise ValueError("LEN is no number: %r" % header["LEN"])
         length = int(header["LEN"])
         body = data[pos:pos + length]
         if len(body) != length:
@@ -101,7 +105,7 @@ def zconnect_mails(data):
         if body and (not body.endswith(b"\r\n") or body.replace(b"\r\n", b"").count(b"\n")
                      or body.replace(b"\r\n", b"").count(b"\r")):
             raise ValueError("body lines do not end in CR LF: %r" % body[-40:])
-        mails.append((header, body))
+        mails.append((lines, body))
         pos += length
     return mails
 

@@ -1,6 +1,7 @@
 #include "tests/support/box_db_writer.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace jubilot::testing {
@@ -35,6 +36,13 @@ std::size_t claimField(const BoxDbLayout& layout, const std::string& name, std::
 }
 
 }  // namespace
+
+std::string openXpFixtures() {
+  // This file lies in tests/support/ of the source tree.
+  const std::filesystem::path sourceDir =
+      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+  return (sourceDir / ".." / "shared" / "fixtures" / "openxp").lexically_normal().string() + "/";
+}
 
 std::vector<BoxFieldLayout> standardBoxFields() {
   return {{"NUMMER", 4},     {"BOXNAME", 24},   {"PASSWORT", 10},  {"USERNAME", 40},

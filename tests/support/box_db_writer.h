@@ -15,6 +15,12 @@ namespace jubilot::testing {
 // tree). Tests that read them skip when the folder is absent.
 inline constexpr const char* CROSSPOINT_FIXTURES = "/work/shared/fixtures/crosspoint/";
 
+// Files written by OpenXP on Linux (boxen.db1 with the EMAIL field,
+// xpoint2.cfg; see the README.md there), in ../shared/fixtures/openxp/
+// beside the source tree; the path ends in "/". Tests that read them skip
+// when the folder is absent.
+std::string openXpFixtures();
+
 struct BoxFieldLayout {
   std::string name;
   std::uint16_t width = 0;

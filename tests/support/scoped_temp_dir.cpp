@@ -7,9 +7,10 @@
 
 namespace jubilot::testing {
 
-ScopedTempDir::ScopedTempDir() {
+ScopedTempDir::ScopedTempDir() : ScopedTempDir(std::filesystem::temp_directory_path()) {}
+
+ScopedTempDir::ScopedTempDir(const std::filesystem::path& base) {
   std::random_device rd;
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
   for (;;) {
     std::ostringstream name;
     name << "jubilot-test-" << std::hex << rd() << rd();

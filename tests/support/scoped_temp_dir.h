@@ -10,6 +10,9 @@ namespace jubilot::testing {
 class ScopedTempDir {
  public:
   ScopedTempDir();
+  // A scratch directory below `base` instead of the system's temporary
+  // directory (another file system, say).
+  explicit ScopedTempDir(const std::filesystem::path& base);
   ~ScopedTempDir();
   ScopedTempDir(const ScopedTempDir&) = delete;
   ScopedTempDir& operator=(const ScopedTempDir&) = delete;
