@@ -46,14 +46,7 @@ class DeliveryTest : public testing::FreshRunTest {
   std::string mail(std::string_view name) const {
     return dir_.read("xp/AUTOEXEC/" + std::string(name));
   }
-  std::vector<std::string> autoexec() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.file("xp/AUTOEXEC"))) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> autoexec() const { return dir_.names("xp/AUTOEXEC"); }
 
   ScopedTempDir dir_;
 };

@@ -79,14 +79,7 @@ class Generation : public testing::FreshRunTest {
                     InsertMode::AtEnd);
   }
 
-  std::vector<std::string> autoexec() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.file("xp/AUTOEXEC"))) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> autoexec() const { return dir_.names("xp/AUTOEXEC"); }
 
   ScopedTempDir dir_;
   ServerRecord* server_ = nullptr;

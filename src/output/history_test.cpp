@@ -217,11 +217,7 @@ TEST_F(InstallNotice, TheBoxChoice) {
     ScriptedConsole console;
     giveInstallNotice();
     // The notice and at most the one mail to the maintainer, in lower case.
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.file("xp/AUTOEXEC"))) {
-      files.push_back(entry.path().filename().string());
-    }
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = dir_.names("xp/AUTOEXEC");
     const std::vector<std::string> expected = c.file != nullptr
                                                   ? std::vector<std::string>{c.file, "INSTALL.zer"}
                                                   : std::vector<std::string>{"INSTALL.zer"};

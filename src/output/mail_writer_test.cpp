@@ -364,14 +364,7 @@ class MailFiles : public FreshRunTest {
     dir.makeDir("AUTOEXEC");
   }
 
-  std::vector<std::string> autoexecFiles() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.file("AUTOEXEC"))) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> autoexecFiles() const { return dir.names("AUTOEXEC"); }
 
   ScopedTempDir dir;
 };
@@ -823,10 +816,7 @@ TEST_F(MailPlainFile, ALongCrossPointDirectoryIsNotCut) {
   dir.write(sub + "AUTOEXEC/JUB00001.msg", "alt\r\n");
   writePlainMessage(bodyOf({"Hallo"}), "JUB00001.msg", "maria@example.net", "Alles Gute",
                     boxOf("BOX", 0));
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.file(sub + "AUTOEXEC"))) {
-    names.push_back(entry.path().filename().string());
-  }
+  const std::vector<std::string> names = dir.names(sub + "AUTOEXEC");
   ASSERT_EQ(names.size(), 2u);
   const std::string written = names[0] == "JUB00001.msg" ? names[1] : names[0];
   EXPECT_TRUE(std::regex_match(written, std::regex("[A-Z0-9]{8}\\.msg"))) << written;

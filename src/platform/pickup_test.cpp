@@ -35,14 +35,7 @@ class Pickup : public ::testing::Test {
   }
   std::string work() const { return path("JUBILTMP.$$$"); }
 
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.file("AUTOEXEC"))) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> entries() const { return dir_.names("AUTOEXEC"); }
 
   // Puts `kind` under `name` in AUTOEXEC: "file", "link" (to a file
   // outside, OUTSIDE.TXT), "dangling", "fifo" or "directory".

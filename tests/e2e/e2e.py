@@ -132,6 +132,17 @@ def plain_message(data):
             [line.decode("cp437") for line in rest[1:]])
 
 
+def fill_disk(path):
+    """Writes a filler file FILLER into the directory until its disk is full."""
+    with open(os.path.join(path, "FILLER"), "wb", buffering=0) as f:
+        for block in (4096, 1):
+            try:
+                while True:
+                    f.write(b"x" * block)
+            except OSError:
+                pass
+
+
 def file_size_limit(limit_bytes):
     """A `preexec` for Tree.run: the program's files cannot grow beyond
     `limit_bytes`, and a write past it fails instead of ending the program."""

@@ -633,13 +633,7 @@ class Failures(DeliveryCase):
         path = self.mount_tmpfs("xp/AUTOEXEC", "64k")
         write_files(self.tree, ZBOX_DAT[:3])
         log = self.tree.read("prog/JUBILOT.LOG")
-        with open(os.path.join(path, "FILLER"), "wb", buffering=0) as f:
-            for block in (4096, 1):
-                try:
-                    while True:
-                        f.write(b"x" * block)
-                except OSError:
-                    pass
+        e2e.fill_disk(path)
         code, out = self.tree.run("/Q")
         self.assertEqual(code, 101, out)
         self.assertEqual(out, write_error(self.tree.xp + "AUTOEXEC/ZBOX.ips"))

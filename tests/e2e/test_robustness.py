@@ -72,16 +72,6 @@ class Robustness(e2e.Case):
             self.tree.write_lines("prog/JUBILOT.HIS", [e2e.HISTORY_LINE])
         self.tree.write("MAIL.PUF", BUFFER)
 
-    def fill(self, path):
-        """Writes a filler file into the directory until the disk is full."""
-        with open(os.path.join(path, "FILLER"), "wb", buffering=0) as f:
-            for block in (4096, 1):
-                try:
-                    while True:
-                        f.write(b"x" * block)
-                except OSError:
-                    pass
-
     def snapshot(self):
         return {name: (self.tree.read(name) if self.tree.exists(name) else None)
                 for name in KEPT}
@@ -106,7 +96,7 @@ class Robustness(e2e.Case):
                     self.args = args
                     before = self.snapshot()
                     if kind == "full":
-                        self.fill(path)
+                        e2e.fill_disk(path)
                     else:
                         subprocess.run(["mount", "-o", "remount,ro", path], check=True)
                     self.check(what, kind, message_path, before)

@@ -1,5 +1,7 @@
 #include "tests/support/scoped_temp_dir.h"
 
+#include <algorithm>
+
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -47,6 +49,15 @@ bool ScopedTempDir::exists(std::string_view name) const {
 
 void ScopedTempDir::makeDir(std::string_view name) const {
   std::filesystem::create_directories(file(name));
+}
+
+std::vector<std::string> ScopedTempDir::names(std::string_view name) const {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(file(name))) {
+    found.push_back(entry.path().filename().string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 }  // namespace jubilot::testing

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace jubilot::testing {
 
@@ -28,6 +29,8 @@ class ScopedTempDir {
   std::string read(std::string_view name) const;
   bool exists(std::string_view name) const;
   void makeDir(std::string_view name) const;
+  // The names in the directory path() + name, sorted.
+  std::vector<std::string> names(std::string_view name) const;
 
  private:
   std::string path_;
