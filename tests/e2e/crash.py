@@ -78,6 +78,11 @@ def traced_command(args, environment, strace_options, date=e2e.DEFAULT_DATE):
     library, which goes to the program through -E)."""
     command, environment = e2e.frozen_clock([e2e.BINARY] + list(args), environment, date)
     environment = dict(environment)
+    # The leak checker of a sanitizer build cannot work in a traced process
+    # (it stops the world through ptrace itself) and would fail the run.
+    if "ASAN_OPTIONS" in environment:
+        environment["ASAN_OPTIONS"] = environment["ASAN_OPTIONS"].replace("detect_leaks=1",
+                                                                          "detect_leaks=0")
     prefix = ["strace", "-f"] + list(strace_options)
     for key in ("LD_PRELOAD", "FAKETIME"):
         if key in environment:
