@@ -102,13 +102,6 @@ void PickupAppends::close() {
   }
 }
 
-std::optional<Placement> appendToPickupFile(std::string_view path, std::string_view bytes) {
-  PickupAppends appends;
-  std::optional<Placement> placed = appends.append(path, bytes);
-  appends.close();
-  return placed;
-}
-
 std::optional<Placement> createPickupFile(std::string_view path, std::string_view bytes,
                                           std::string_view workPath, Durability durability) {
   const std::string work = resolvePath(workPath);

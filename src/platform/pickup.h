@@ -59,9 +59,6 @@ class PickupAppends {
   std::vector<OpenFile> files_;
 };
 
-// PickupAppends::append on a file that is closed again at once.
-std::optional<Placement> appendToPickupFile(std::string_view path, std::string_view bytes);
-
 // Whether a new file reaches the disk before it gets its name. Flushed
 // costs a wait for the disk per file; a file that
 // the taker reads as empty when a power cut leaves it so (a ZConnect

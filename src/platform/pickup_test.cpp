@@ -25,6 +25,14 @@ using jubilot::testing::ScopedTempDir;
 using jubilot::testing::ScriptedConsole;
 using jubilot::testing::stopCode;
 
+// One append through PickupAppends, the file closed again at once.
+std::optional<Placement> appendToPickupFile(std::string_view path, std::string_view bytes) {
+  PickupAppends appends;
+  std::optional<Placement> placed = appends.append(path, bytes);
+  appends.close();
+  return placed;
+}
+
 // An AUTOEXEC directory in a scratch directory, and what is in it.
 class Pickup : public ::testing::Test {
  protected:
