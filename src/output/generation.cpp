@@ -37,9 +37,10 @@ Text calendarClosingLine() {
 
 // `todayNumber` is julianDayNumber(settings.today), worked out once for all
 // the dates of a run.
+// A date in the past is never due, however far back it lies.
 bool isDue(const DateEntry& entry, std::int32_t todayNumber) {
-  const auto days = static_cast<std::uint16_t>(julianDayNumber(entry.nextDate) - todayNumber);
-  return days <= entry.leadDays;
+  const std::int32_t days = julianDayNumber(entry.nextDate) - todayNumber;
+  return days >= 0 && days <= entry.leadDays;
 }
 
 }  // namespace

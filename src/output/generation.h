@@ -3,9 +3,9 @@
 // the calendar mail for an address that begins with "*"; at the end of the
 // run the report and the calendar go out as mails of their own.
 //
-// A date is due when the days from settings.today to its nextDate, taken
-// as an unsigned 16-bit number, are at most its lead days: a date in the
-// past is never due, one with 0 lead days only on the day itself.
+// A date is due when the days from settings.today to its nextDate are
+// between 0 and its lead days: a date in the past is never due, however far
+// back it lies, and one with 0 lead days only on the day itself.
 //
 // The calendar rows are logged once the calendar mail is written, so a run
 // that stops before (a missing occasion, a full disk) shows them again on

@@ -108,6 +108,41 @@ TEST_F(Generation, AStopInTheWalkKeepsTheMailsAndLogLinesBeforeIt) {
   EXPECT_EQ(dir_.read("JUBILOT.LOG"), ANNA_AND_BERND_LOGGED);
 }
 
+// Only a date from today to its lead days ahead is due: one in the past,
+// however far back, never is, and neither is one past its lead days.
+TEST_F(Generation, ADateIsDueFromTodayToItsLeadDaysAndNeverInThePast) {
+  struct Case {
+    const char* address;
+    DateValue next;
+    std::uint16_t leadDays;
+    bool due;
+  };
+  const Case cases[] = {
+      {"heute@zbox.de", makeDate(2026, 12, 21), 0, true},
+      {"drei@zbox.de", makeDate(2026, 12, 24), 3, true},
+      {"vier@zbox.de", makeDate(2026, 12, 25), 3, false},
+      {"gestern@zbox.de", makeDate(2026, 12, 20), 65535, false},
+      // 65,535 days and more back: a 16-bit difference would wrap to 1.
+      {"wrap@zbox.de", makeDate(1847, 7, 20), 3, false},
+      {"weit@zbox.de", makeDate(1847, 7, 19), 65535, false},
+  };
+  for (const Case& c : cases) {
+    AddressRecord& record =
+        insertAddress(server_->addresses, newAddress(c.address, ""), InsertMode::AtEnd);
+    insertDateEntry(record.dates,
+                    newDateEntry("GEBURTSTAG", c.next, c.next, c.leadDays, 0),
+                    InsertMode::AtEnd);
+  }
+  ScriptedConsole console;
+  runGeneration();
+  const std::string mails = dir_.read("xp/AUTOEXEC/ZBOX.ips");
+  for (const Case& c : cases) {
+    EXPECT_EQ(mails.find("EMP: " + std::string(c.address) + "\r\n") != std::string::npos, c.due)
+        << c.address;
+  }
+  EXPECT_EQ(runState.mailCount, 2);
+}
+
 TEST_F(Generation, EveryDueMailIsWrittenAndLoggedOnceTheWalkIsDone) {
   addDue("anna@zbox.de", "GEBURTSTAG");
   addDue("bernd@zbox.de", "GEBURTSTAG");

@@ -245,6 +245,18 @@ class LeadWindow(GenerationCase):
         self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["JUB00001.msg"])
 
 
+    def test_an_appointment_long_past_is_never_due(self):
+        # 20.07.1847 lies 65,538 days before 22.12.2026: a difference that
+        # wrapped at 16 bits made it due that day.
+        self.files(["S:ALTBOX", "A:Otto@altbox.de", "D:GEBURTSTAG,&TERMIN(20.07.1847),3"])
+        for day in ("2026-12-21", "2026-12-22", "2026-12-23"):
+            code, out = self.tree.run("/Q", "/V", date=day + " 08:00:00")
+            self.assertEqual(code, 0, out)
+            self.assertIn(b"\n0 Mail(s) erzeugt.\n", out)
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), [])
+        self.assertFalse(self.tree.exists("prog/JUBILOT.LOG"))
+
+
 class Calendar(GenerationCase):
     DAT = [
         "S:",
