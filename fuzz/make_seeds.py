@@ -90,9 +90,27 @@ def seeds():
     }
 
 
+# Inputs that once broke a target's property, kept beside the source tree
+# (named after their target: server_boxes-... for fuzz_server_boxes); each
+# joins its target's seeds, so that every run tries it again.
+FINDINGS = os.path.join(ROOT, "..", "shared", "fuzz-findings")
+
+
+def findings():
+    found = {}
+    if os.path.isdir(FINDINGS):
+        for name in sorted(os.listdir(FINDINGS)):
+            with open(os.path.join(FINDINGS, name), "rb") as f:
+                found.setdefault("fuzz_" + name.split("-", 1)[0], []).append(f.read())
+    return found
+
+
 def main():
     target_dir = sys.argv[1] if len(sys.argv) > 1 else "fuzz-seeds"
-    for target, inputs in seeds().items():
+    all_seeds = seeds()
+    for target, inputs in findings().items():
+        all_seeds.setdefault(target, []).extend(inputs)
+    for target, inputs in all_seeds.items():
         folder = os.path.join(target_dir, target)
         os.makedirs(folder, exist_ok=True)
         for number, data in enumerate(inputs, 1):

@@ -150,6 +150,11 @@ void completeServers() {
     }
     const ServerRecord box =
         takeFields(layout, std::span<const char>(buffer.data(), db.recordSize));
+    // A record without a box name names no box: it completes neither the
+    // default server of the DAT file nor a default box left unnamed.
+    if (box.name.empty()) {
+      continue;
+    }
     for (std::size_t i = 0; i < records.size(); ++i) {
       if (records[i]->name == box.name) {
         giveBox(*records[i], box);

@@ -152,6 +152,26 @@ TEST_F(ServerBoxes, DefaultBoxesThatNoRecordCompletes) {
   }
 }
 
+// A record whose box name is empty (the fuzz finding
+// server_boxes-empty-default-fido-box: DEFAULTFIDOBOX= empty beside such a
+// record made the FidoNet default box a ZConnect box) matches nothing.
+TEST_F(ServerBoxes, ARecordWithoutABoxNameCompletesNothing) {
+  addServer("");
+  addServer("ZBOX");
+  writeConfig("DEFAULTFIDOBOX=\r\nDefaultBox=\r\n");
+  BoxDbLayout layout;
+  layout.fields = standardBoxFields();
+  layout.records = {boxRecord("", "leer", "LEER", 2), boxRecord("ZBOX", "z", "ZBOX", 2)};
+  writeDb(layout);
+  readServerBoxes();
+  const auto list = serverList();
+  ASSERT_EQ(list.size(), 2u);
+  expectBox(*list[0], EMPTY);
+  expectBox(*list[1], written("ZBOX", "z", "ZBOX", 2));
+  expectBox(*defaultBox, EMPTY);
+  expectBox(*defaultFidoBox, EMPTY_FIDO);
+}
+
 TEST_F(ServerBoxes, TheLocalUserNameComesFromTheFidoBoxOnlyWhenEmpty) {
   writeConfig("DefaultFidoBox=F\r\n");
   BoxDbLayout layout;
