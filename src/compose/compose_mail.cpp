@@ -196,6 +196,7 @@ std::optional<LoggedMail> composeMail(const DateEntry& entry, std::string_view a
       appendLineOrStop(reportLines, "");
     }
   }
+  LoggedMail logged;
   if (check.flags != 0 || mismatch) {
     writeLine();
     writeLine(address);
@@ -205,8 +206,9 @@ std::optional<LoggedMail> composeMail(const DateEntry& entry, std::string_view a
     if (check.flags != 0) {
       writeLines(warning);
     }
-    writeLine(send ? SENT_ANYWAY : NOT_SENT);
-    writeLine();
+    // Shown once the mail is written, so that it never claims a mail that
+    // a full disk stopped.
+    logged.shownAfter = send ? SENT_ANYWAY : NOT_SENT;
   }
 
   // A remind mail is neither counted nor an event of the report; a mail
@@ -214,7 +216,6 @@ std::optional<LoggedMail> composeMail(const DateEntry& entry, std::string_view a
   if (!remind) {
     ++runState.reportEvents;
   }
-  LoggedMail logged;
   logged.logLine = logLine;
   if (remind) {
     logged.mail = zconnectMailFile(mailLines, REMIND_FILE, settings.userName, REMIND_MAIL_SENDER,

@@ -4,6 +4,7 @@
 
 #include "platform/pickup.h"
 #include "state/file_names.h"
+#include "support/console.h"
 
 namespace jubilot {
 
@@ -29,6 +30,14 @@ void Delivery::commit(const std::optional<MailFile>& mail, std::span<const Text>
       platform::takeBack(*placed);
     }
     throw;
+  }
+}
+
+void Delivery::commit(const LoggedMail& logged) {
+  commit(logged.mail, {&logged.logLine, 1});
+  if (!logged.shownAfter.empty()) {
+    writeLine(logged.shownAfter);
+    writeLine();
   }
 }
 

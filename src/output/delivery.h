@@ -32,6 +32,10 @@ namespace jubilot {
 struct LoggedMail {
   std::optional<MailFile> mail;
   Text logLine;
+  // A line for the console once the commit is done (what became of a mail
+  // that a warning was shown for), followed by an empty line; none when
+  // empty.
+  Text shownAfter;
 };
 
 class Delivery {
@@ -43,7 +47,8 @@ class Delivery {
   // Places the mail, when there is one, and appends the log lines behind
   // it (see above). Stops with 100 or 101.
   void commit(const std::optional<MailFile>& mail, std::span<const Text> logLines);
-  void commit(const LoggedMail& logged) { commit(logged.mail, {&logged.logLine, 1}); }
+  // The same for a composed mail; shows its shownAfter line then.
+  void commit(const LoggedMail& logged);
   // Closes the log and the mail files; stops with 101 when that fails.
   void close() {
     appends_.close();

@@ -55,11 +55,11 @@ TEST_F(DeliveryTest, EachCommitPlacesTheMailAndAppendsItsLogLines) {
   dir_.write("xp/AUTOEXEC/ZBOX.IPS", "EMP: alt\r\n");
   {
     Delivery delivery;
-    delivery.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: anna\r\n"), Text("anna, Geb")});
+    delivery.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: anna\r\n"), Text("anna, Geb"), Text()});
     delivery.commit(
-        LoggedMail{plain("JUB00001.msg", "Empfaenger:  bernd\r\n"), Text("bernd, Geb")});
+        LoggedMail{plain("JUB00001.msg", "Empfaenger:  bernd\r\n"), Text("bernd, Geb"), Text()});
     // A held-back mail: its log line alone.
-    delivery.commit(LoggedMail{std::nullopt, Text("!otto, Geb")});
+    delivery.commit(LoggedMail{std::nullopt, Text("!otto, Geb"), Text()});
     const std::vector<Text> calendarRows = {Text("*Termine, A"), Text("*Termine, B")};
     delivery.commit(zconnect("TERMIN00.zer", "EMP: Erika\r\n"), calendarRows);
     delivery.close();
@@ -85,7 +85,7 @@ TEST_F(DeliveryTest, AMailThatCannotBePlacedIsNotLogged) {
     {
       Delivery delivery;
       EXPECT_EQ(stopCode([&] {
-                  delivery.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: a\r\n"), Text("a, Geb")});
+                  delivery.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: a\r\n"), Text("a, Geb"), Text()});
                 }),
                 101);
     }
@@ -119,12 +119,12 @@ TEST_F(DeliveryTest, ALogLineThatCannotBeWrittenTakesItsMailBack) {
     ScriptedConsole console;
     {
       Delivery delivery;
-      delivery.commit(LoggedMail{plain("JUB00001.msg", "Empfaenger:  eins\r\n"), Text("eins")});
-      delivery.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: zwei\r\n"), Text("zwei")});
+      delivery.commit(LoggedMail{plain("JUB00001.msg", "Empfaenger:  eins\r\n"), Text("eins"), Text()});
+      delivery.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: zwei\r\n"), Text("zwei"), Text()});
       // Room for the mail, not for its line of 100 bytes.
       FileSizeLimit limit(before.size() + 12 + 50);
       EXPECT_EQ(stopCode([&] {
-                  delivery.commit(LoggedMail{c.mail, Text(std::string(100, 'x'))});
+                  delivery.commit(LoggedMail{c.mail, Text(std::string(100, 'x')), Text()});
                 }),
                 101);
     }
@@ -160,7 +160,7 @@ TEST_F(DeliveryTest, ALogThatCannotBeOpenedStopsBeforeAnyMail) {
     ScriptedConsole console;
     Delivery delivery;
     EXPECT_EQ(stopCode([&] {
-                delivery.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: a\r\n"), Text("a, Geb")});
+                delivery.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: a\r\n"), Text("a, Geb"), Text()});
               }),
               c.code);
     EXPECT_EQ(console.output(), c.message);
@@ -192,10 +192,10 @@ TEST_F(DeliveryTest, TheEndOfTheLogIsMendedAtTheFirstCommit) {
     std::filesystem::remove_all(dir_.file("xp/AUTOEXEC"));
     dir_.makeDir("xp/AUTOEXEC");
     Delivery delivery;
-    delivery.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: eins\r\n"), Text("eins")});
+    delivery.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: eins\r\n"), Text("eins"), Text()});
     EXPECT_EQ(log(), c.mended + "eins\r\n");
     EXPECT_EQ(dir_.read("prog/JUBILLOG.BAK"), c.rewritten ? c.before : "alte Sicherung\r\n");
-    delivery.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: zwei\r\n"), Text("zwei")});
+    delivery.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: zwei\r\n"), Text("zwei"), Text()});
     delivery.close();
     EXPECT_EQ(log(), c.mended + "eins\r\nzwei\r\n");
     EXPECT_EQ(mail("ZBOX.ips"), "EMP: eins\r\nEMP: zwei\r\n");
@@ -207,10 +207,10 @@ TEST_F(DeliveryTest, TheEndOfTheLogIsMendedAtTheFirstCommit) {
 // to that box makes a new file and never lands in the one taken.
 TEST_F(DeliveryTest, ABoxFileTakenAwayMidRunGetsANewFile) {
   Delivery delivery;
-  delivery.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: eins\r\n"), Text("eins")});
+  delivery.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: eins\r\n"), Text("eins"), Text()});
   std::filesystem::rename(dir_.file("xp/AUTOEXEC/ZBOX.ips"), dir_.file("xp/TAKEN.ips"));
-  delivery.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: zwei\r\n"), Text("zwei")});
-  delivery.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: drei\r\n"), Text("drei")});
+  delivery.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: zwei\r\n"), Text("zwei"), Text()});
+  delivery.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: drei\r\n"), Text("drei"), Text()});
   delivery.close();
   EXPECT_EQ(dir_.read("xp/TAKEN.ips"), "EMP: eins\r\n");
   EXPECT_EQ(mail("ZBOX.ips"), "EMP: zwei\r\nEMP: drei\r\n");
@@ -222,7 +222,7 @@ TEST_F(DeliveryTest, ABoxFileTakenAwayMidRunGetsANewFile) {
 TEST_F(DeliveryTest, ALaterDeliveryAppendsBehindAnEarlierOne) {
   {
     Delivery first;
-    first.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: a\r\n"), Text("a")});
+    first.commit(LoggedMail{zconnect("ZBOX.ips", "EMP: a\r\n"), Text("a"), Text()});
     first.close();
   }
   Delivery second;

@@ -83,7 +83,7 @@ class LogFixture : public FreshRunTest {
   // Logs the line as a run does: committed by a delivery of its own.
   static void commitLogLine(std::string_view line) {
     Delivery delivery;
-    delivery.commit(LoggedMail{std::nullopt, Text(line)});
+    delivery.commit(LoggedMail{std::nullopt, Text(line), Text()});
     delivery.close();
   }
 

@@ -1,6 +1,7 @@
 // The terminal behind the console hooks: POSIX standard input and output.
 #include "platform/console.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -55,8 +56,23 @@ bool localeIsUtf8() {
 // Output is collected and written in blocks; a failed write ends the run.
 std::string outputBuffer;
 bool outputFailed = false;
+// Standard output was closed when the run started (its place holds
+// /dev/null now): every write to it counts as failed.
+bool outputClosed = false;
+
+void failOutput() {
+  outputBuffer.clear();
+  if (!outputFailed) {
+    outputFailed = true;
+    throw RunStopped{101};
+  }
+}
 
 void flushOutput() {
+  if (outputClosed && !outputBuffer.empty()) {
+    failOutput();
+    return;
+  }
   std::size_t done = 0;
   while (done < outputBuffer.size()) {
     const ssize_t n =
@@ -65,11 +81,7 @@ void flushOutput() {
       continue;
     }
     if (n <= 0) {
-      outputBuffer.clear();
-      if (!outputFailed) {
-        outputFailed = true;
-        throw RunStopped{101};
-      }
+      failOutput();
       return;
     }
     done += static_cast<std::size_t>(n);
@@ -411,6 +423,22 @@ void restoreTerminal() {
   if (terminalChanged != 0) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
     terminalChanged = 0;
+  }
+}
+
+void keepStandardStreamsOpen() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+      continue;
+    }
+    // The lowest free number is this one: /dev/null takes it.
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened != fd && opened >= 0) {
+      ::close(opened);
+    }
+    if (fd == STDOUT_FILENO) {
+      outputClosed = true;
+    }
   }
 }
 

@@ -76,6 +76,13 @@ int unicodeToCp437(char32_t c);
 void restoreTerminal();
 void installSignalHandlers();
 
+// Gives standard input, output and error that were closed when the program
+// started /dev/null in their place, so that no file the run opens takes
+// their numbers and console text never lands in it. A closed standard
+// output counts as failed: the first text the run writes to the console
+// ends it with exit code 101, as a failed write does.
+void keepStandardStreamsOpen();
+
 // Flushes standard output at the end of the run; false when that failed.
 bool finishConsole();
 

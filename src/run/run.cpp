@@ -202,6 +202,7 @@ void runMainSequence() {
 }
 
 int runProgram(int argc, char** argv) {
+  platform::keepStandardStreamsOpen();
   platform::installSignalHandlers();
   platform::prepareHeap();
   std::vector<std::string_view> arguments;

@@ -178,3 +178,28 @@ class Output(e2e.Case):
         finally:
             os.close(write_end)
         self.assertEqual(proc.returncode, 101)
+
+    def test_a_closed_console_ends_with_101_and_no_file_takes_its_place(self):
+        # Started with standard output closed, the run would have its first
+        # file (the lock) opened as number 1, and console text written into
+        # it. Text to show ends the run with 101; a quiet run shows none.
+        # The real clock: a preloaded clock library opens a file of its own
+        # before the program starts, which would take the number itself.
+        import os
+        import subprocess
+        # The long listing writes its text while the run still holds files.
+        many = ["S:"] + ["A:person%03d@example.org\nD:GEBURTSTAG,01.06.1980,0" % n
+                         for n in range(200)]
+        cases = [(["/I"], 101), (["/V", "/B"], 101), (["/Q", "/B"], 0)]
+        for args, code in cases:
+            with self.subTest(args=args):
+                self.new_tree()
+                self.tree.minimal_files()
+                self.tree.write_dat("\n".join(many).split("\n"))
+                env = {"PATH": "/usr/bin:/bin", "JUBILOT_DIR": self.tree.prog, "LANG": "C",
+                       "TZ": "UTC", "ASAN_OPTIONS": "verify_asan_link_order=0"}
+                proc = subprocess.run([e2e.BINARY] + args, stdin=subprocess.DEVNULL,
+                                      stderr=subprocess.PIPE, env=env, timeout=60,
+                                      preexec_fn=lambda: os.close(1))
+                self.assertEqual(proc.returncode, code, proc.stderr)
+                self.assertEqual(self.tree.read("prog/JUBILOT.LCK"), b"")

@@ -501,6 +501,19 @@ class FullDisk(GenerationCase):
         self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["ZBOX.ips"])
         self.assertFalse(self.tree.exists("prog/JUBILOT.LOG"))
 
+    def test_a_warned_mail_that_does_not_fit_is_not_called_sent(self):
+        # A mismatch is shown before the mail is written; that it went out
+        # anyway is said only once it has.
+        self.files(["S:ZBOX", "A:2:240/7", "D:GEBURTSTAG,24.12.1980,3"])
+        code, out = self.limited(200, "/Q")
+        self.assertEqual(code, 101)
+        self.assertEqual(out.decode("cp437"), "\n".join([
+            "",
+            "2:240/7",
+            "  Warnung: Adressierungsart von Adresse und Server passt nicht zusammen!",
+            "Fehler: Schreibfehler bei %sAUTOEXEC/ZBOX.ips" % self.tree.xp, ""]))
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), [])
+
     def test_a_log_cut_that_does_not_fit_leaves_the_old_log(self):
         self.files(["S:ALTBOX", "A:Otto@altbox.de", "D:GEBURTSTAG,01.06.1960,0"])
         lines = ["# Log"] + [log_line("a%d@b" % i, "X", "20.12.2026") for i in range(40)]
