@@ -84,6 +84,26 @@ unsigned daysInMonth(unsigned year, unsigned month) {
   return MONTH_LENGTHS[month - 1];
 }
 
+DateValue anniversaryIn(unsigned year, DateValue date) {
+  const DateValue same = makeDate(year, monthOf(date), dayOf(date));
+  if (monthOf(date) == 2 && dayOf(date) == 29 && !isLeapYear(yearOf(same))) {
+    return makeDate(year, 2, 28);
+  }
+  return same;
+}
+
+DateValue nextOccurrence(DateValue date, DateValue today) {
+  const DateValue thisYear = anniversaryIn(yearOf(today), date);
+  if (thisYear >= today) {
+    return thisYear;
+  }
+  return anniversaryIn(yearOf(today) + 1, date);
+}
+
+bool isAnniversary(DateValue origin, DateValue day) {
+  return anniversaryIn(yearOf(day), origin) == day;
+}
+
 bool isInvalidDate(DateValue d) {
   const unsigned year = yearOf(d);
   const unsigned month = monthOf(d);

@@ -81,6 +81,24 @@ inline std::int32_t daysBetween(DateValue a, DateValue b) {
   return julianDayNumber(b) - julianDayNumber(a);
 }
 
+// The day on which the yearly return of `date`'s day and month falls in
+// `year` (taken as makeDate takes it): the same day and month, except that
+// 29 February falls on 28 February in a year without it, as most calendars
+// keep it. The year of `date` is not looked at, and other fields are kept
+// as they are, also when they form no real day.
+DateValue anniversaryIn(unsigned year, DateValue date);
+
+// The first yearly return of `date` (anniversaryIn) that is not before
+// `today`: this year's, or next year's when this year's has passed. The
+// return on today's day and month is today. 29 February comes back on
+// 28 February of a common year and on 29 February of a leap year.
+DateValue nextOccurrence(DateValue date, DateValue today);
+
+// True when `day` is the yearly return of `origin` in the year of `day`
+// (anniversaryIn): the same day and month, or 28 February of a common year
+// for an origin on 29 February.
+bool isAnniversary(DateValue origin, DateValue day);
+
 // True when every character is a digit, ".", "-" or "/"; true for "".
 bool isDateText(std::string_view text);
 

@@ -469,6 +469,82 @@ TEST(CalendarTest, UnixTime) {
   }
 }
 
+TEST(CalendarTest, NextOccurrenceOfADayAndMonth) {
+  // 29 February comes back on 28 February of a common year and on
+  // 29 February of a leap year; the age in whole years (days div 365, as
+  // the mails and listings count it) is the one reached on that day.
+  struct Case {
+    DateValue date;
+    DateValue today;
+    DateValue next;
+    std::int32_t years;  // -1: the date has no year
+  };
+  const Case cases[] = {
+      {makeDate(1980, 2, 29), makeDate(2027, 2, 26), makeDate(2027, 2, 28), 47},
+      {makeDate(1980, 2, 29), makeDate(2027, 2, 28), makeDate(2027, 2, 28), 47},
+      {makeDate(1980, 2, 29), makeDate(2027, 3, 1), makeDate(2028, 2, 29), 48},
+      {makeDate(1980, 2, 29), makeDate(2027, 12, 31), makeDate(2028, 2, 29), 48},
+      {makeDate(1980, 2, 29), makeDate(2028, 2, 26), makeDate(2028, 2, 29), 48},
+      {makeDate(1980, 2, 29), makeDate(2028, 2, 28), makeDate(2028, 2, 29), 48},
+      {makeDate(1980, 2, 29), makeDate(2028, 2, 29), makeDate(2028, 2, 29), 48},
+      {makeDate(1980, 2, 29), makeDate(2028, 3, 1), makeDate(2029, 2, 28), 49},
+      {makeDate(1980, 2, 29), makeDate(1999, 3, 1), makeDate(2000, 2, 29), 20},
+      {makeDate(1980, 2, 29), makeDate(2000, 2, 26), makeDate(2000, 2, 29), 20},
+      {makeDate(1980, 2, 29), makeDate(2099, 3, 1), makeDate(2100, 2, 28), 120},
+      {makeDate(2000, 2, 29), makeDate(2100, 2, 26), makeDate(2100, 2, 28), 100},
+      {makeDate(1896, 2, 29), makeDate(1900, 1, 1), makeDate(1900, 2, 28), 4},
+      {makeDate(NO_YEAR, 2, 29), makeDate(2027, 2, 26), makeDate(2027, 2, 28), -1},
+      {makeDate(NO_YEAR, 2, 29), makeDate(2028, 2, 26), makeDate(2028, 2, 29), -1},
+      // Every other day keeps its day and month.
+      {makeDate(1981, 2, 28), makeDate(2028, 2, 26), makeDate(2028, 2, 28), 47},
+      {makeDate(1981, 2, 28), makeDate(2028, 2, 29), makeDate(2029, 2, 28), 48},
+      {makeDate(1980, 3, 1), makeDate(2028, 2, 29), makeDate(2028, 3, 1), 48},
+      {makeDate(1980, 12, 24), makeDate(2026, 12, 21), makeDate(2026, 12, 24), 46},
+      {makeDate(1990, 12, 20), makeDate(2026, 12, 21), makeDate(2027, 12, 20), 37},
+      {makeDate(2000, 12, 21), makeDate(2026, 12, 21), makeDate(2026, 12, 21), 26},
+      {makeDate(NO_YEAR, 12, 24), makeDate(2026, 12, 21), makeDate(2026, 12, 24), -1},
+      {makeDate(1990, 1, 1), makeDate(2027, 1, 2), makeDate(2028, 1, 1), 38},
+  };
+  for (const Case& c : cases) {
+    const DateValue next = nextOccurrence(c.date, c.today);
+    EXPECT_EQ(show(next), show(c.next)) << show(c.date) << " on " << show(c.today);
+    EXPECT_FALSE(isInvalidDate(next)) << show(next);
+    EXPECT_TRUE(isAnniversary(c.date, next)) << show(c.date) << " on " << show(next);
+    if (c.years >= 0) {
+      EXPECT_EQ(daysBetween(c.date, next) / 365, c.years) << show(c.date) << " on " << show(next);
+    }
+  }
+}
+
+TEST(CalendarTest, AnniversaryOfADayInAYear) {
+  struct Case {
+    DateValue origin;
+    DateValue day;
+    bool anniversary;
+  };
+  const Case cases[] = {
+      {makeDate(1980, 2, 29), makeDate(2027, 2, 28), true},
+      {makeDate(1980, 2, 29), makeDate(2027, 3, 1), false},
+      {makeDate(1980, 2, 29), makeDate(2028, 2, 29), true},
+      {makeDate(1980, 2, 29), makeDate(2028, 2, 28), false},
+      {makeDate(1980, 2, 29), makeDate(2100, 2, 28), true},
+      {makeDate(1980, 2, 29), makeDate(2000, 2, 28), false},
+      {makeDate(NO_YEAR, 2, 29), makeDate(2027, 2, 28), true},
+      {makeDate(1981, 2, 28), makeDate(2028, 2, 28), true},
+      {makeDate(1981, 2, 28), makeDate(2028, 2, 29), false},
+      {makeDate(1980, 12, 24), makeDate(2026, 12, 24), true},
+      {makeDate(1980, 12, 24), makeDate(2026, 12, 25), false},
+      {makeDate(2024, 3, 30), makeDate(2026, 12, 25), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isAnniversary(c.origin, c.day), c.anniversary)
+        << show(c.origin) << " on " << show(c.day);
+  }
+  EXPECT_EQ(show(anniversaryIn(2027, makeDate(1980, 2, 29))), "28.2.2027");
+  EXPECT_EQ(show(anniversaryIn(2028, makeDate(1980, 2, 29))), "29.2.2028");
+  EXPECT_EQ(show(anniversaryIn(2027, makeDate(1980, 5, 3))), "3.5.2027");
+}
+
 TEST(CalendarTest, SystemDateIsTheLocalDate) {
   const platform::LocalDateTime before = platform::localNow();
   const DateValue d = systemDate();

@@ -327,16 +327,6 @@ void readAddress(DatReader& r) {
   readRecordHead(r);
 }
 
-// The next occurrence of a plain date's day and month, not before today.
-// 29 February stays 29 February in a year without it.
-DateValue nextOccurrence(DateValue date, DateValue today) {
-  const DateValue thisYear = makeDate(yearOf(today), monthOf(date), dayOf(date));
-  if (thisYear >= today) {
-    return thisYear;
-  }
-  return makeDate(yearOf(today) + 1, monthOf(date), dayOf(date));
-}
-
 // A date macro on 29 February keeps that day without a year as its origin,
 // which no calendar year check accepts. The day is real when the occurrence,
 // which carries the year, is: then the entry stands, so that a yearly macro

@@ -13,7 +13,9 @@
 // appends to `macros`. Servers, addresses and dates go in at the end, or
 // sorted ascending with settings.sort, descending with sort and
 // settings.sortInverse too. Each entry gets its `nextDate` (first
-// occurrence not before settings.today), `daysSince` (days from the date to
+// occurrence not before settings.today; for a plain date nextOccurrence of
+// calendar.h, so 29 February comes back on 28 February of a common year),
+// `daysSince` (days from the date to
 // it; -1 without a year) and `leadDays` as an unsigned 16-bit number (so
 // "-1" is 65535). A lead time above a non-zero settings.logKeepDays raises
 // it. Unless settings.quiet, the reader writes "Daten werden eingelesen ...",

@@ -171,9 +171,8 @@ TEST_F(DatFile, NextDateAndDaysSinceOfPlainDates) {
       {"3/5", "3.5.2027", -1},
       {"241295", "24.12.2026", 11323},
       {"21.12.2026", "21.12.2026", 0},
-      // No check of the next day: 29 February stays in a year without it,
-      // where it counts as 1 March.
-      {"29.02.2000", "29.2.2027", 9862},
+      // 29 February comes back on 28 February of a year without it.
+      {"29.02.2000", "28.2.2027", 9861},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.date));

@@ -77,10 +77,6 @@ bool withinListing(std::int32_t daysUntil, std::uint16_t listDays) {
   return daysUntil >= 0 && daysUntil <= listDays;
 }
 
-bool sameDayAndMonth(DateValue a, DateValue b) {
-  return dayOf(a) == dayOf(b) && monthOf(a) == monthOf(b);
-}
-
 // A line of at most Text::MAX_LENGTH bytes, built in place; what goes
 // beyond is dropped, as appending to a Text drops it. Building a line
 // touches no heap.
@@ -130,12 +126,13 @@ class LineBuilder {
     add(formatDate(d, DateStyle::German));
   }
   // The age with its unit: whole years when the next occurrence is an
-  // anniversary of the date, otherwise days; blanks without a year.
+  // anniversary of the date (28 February of a common year is one of
+  // 29 February), otherwise days; blanks without a year.
   void addAge(std::int32_t daysSince, DateValue date, DateValue nextDate, std::string_view noAge,
               std::string_view years, std::string_view days) {
     if (daysSince == NO_AGE) {
       add(noAge);
-    } else if (sameDayAndMonth(date, nextDate)) {
+    } else if (isAnniversary(date, nextDate)) {
       addNumber(daysSince / DAYS_PER_YEAR);
       add(years);
     } else {

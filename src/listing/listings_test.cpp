@@ -152,6 +152,15 @@ TEST(VerboseDateLine, Columns) {
       {"numbers wider than the column stand in full",
        newDateEntry("ALT", makeDate(1700, 1, 1), makeDate(2026, 12, 25), 0, 119351), 4,
        "            ALT  Fr 01.01.1700 \xAF Fr 25.12.2026 >> 119351 T., noch     4 Tage."},
+      {"29 February comes back on 28 February of a common year: whole years",
+       newDateEntry("GEBURTSTAG", makeDate(1980, 2, 29), makeDate(2027, 2, 28), 3, 17165), 2,
+       "     GEBURTSTAG  Fr 29.02.1980 \xAF So 28.02.2027 >>    47 J., noch     2 Tage."},
+      {"and on 29 February of a leap year",
+       newDateEntry("GEBURTSTAG", makeDate(1980, 2, 29), makeDate(2028, 2, 29), 3, 17532), 3,
+       "     GEBURTSTAG  Fr 29.02.1980 \xAF Di 29.02.2028 >>    48 J., noch     3 Tage."},
+      {"28 February of a leap year is no return of 29 February: days",
+       newDateEntry("JUBILAEUM", makeDate(1980, 2, 29), makeDate(2028, 2, 28), 0, 17531), 2,
+       "      JUBILAEUM  Fr 29.02.1980 \xAF Mo 28.02.2028 >> 17531 T., noch     2 Tage."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(verboseDateLine(c.entry, c.daysUntil).str(), c.line) << c.why;
@@ -189,6 +198,9 @@ TEST(CompactListingLine, Columns) {
        4, "a@b                          : JUBILAEUM    >Fr 25.12.2026<  1000T in     4 T."},
       {"today", "a@b", "GEBURTSTAG", makeDate(1990, 12, 21), TODAY, 13149, 0,
        "a@b                          : GEBURTSTAG   >Mo 21.12.2026<    36J in     0 T."},
+      {"29 February on 28 February of a common year", "a@b", "GEBURTSTAG", makeDate(1980, 2, 29),
+       makeDate(2027, 2, 28), 17165, 2,
+       "a@b                          : GEBURTSTAG   >So 28.02.2027<    47J in     2 T."},
   };
   for (const Case& c : cases) {
     const StoredText address(c.address);

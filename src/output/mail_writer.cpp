@@ -7,7 +7,6 @@
 #include "calendar/date_format.h"
 #include "data/tables.h"
 #include "output/server_boxes.h"
-#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/pickup.h"
 #include "platform/system.h"
@@ -50,11 +49,11 @@ std::string_view afterAt(std::string_view text) {
 }
 
 MailFile zconnectFile(const TextList& body, std::string_view fileName, const ZConnectMail& mail,
-                      const ServerRecord& server, const TimeOfDay& time) {
+                      const ServerRecord& server, const MailClock& clock) {
   const auto random = static_cast<std::uint8_t>(platform::randomBelow(256));
-  const std::uint32_t serial = messageSerial(settings.today, time, random);
+  const std::uint32_t serial = messageSerial(settings.today, clock.local, random);
   return MailFile{Text(fileName), true,
-                  zconnectMailBytes(body, mail, server.netType, settings.today, time, serial)};
+                  zconnectMailBytes(body, mail, server.netType, clock.moment, serial)};
 }
 
 }  // namespace
@@ -110,12 +109,6 @@ void removePickupLeftovers() {
   platform::removeFile(autoexecPath(WORK_NAME));
 }
 
-TimeOfDay timeOfDayNow() {
-  const platform::LocalDateTime now = platform::localNow();
-  return {static_cast<unsigned>(now.hour), static_cast<unsigned>(now.minute),
-          static_cast<unsigned>(now.second)};
-}
-
 std::uint32_t messageSerial(DateValue today, const TimeOfDay& time, std::uint8_t random) {
   std::uint32_t serial =
       unixTime(yearOf(today), monthOf(today), dayOf(today), time.hour, time.minute, time.second) ^
@@ -145,14 +138,12 @@ Text messageId(std::string_view sender, std::uint8_t netType, std::uint32_t seri
 }
 
 std::string zconnectMailBytes(const TextList& body, const ZConnectMail& mail, std::uint8_t netType,
-                              DateValue today, const TimeOfDay& time, std::uint32_t serial) {
+                              const MailMoment& moment, std::uint32_t serial) {
   std::size_t length = 0;
   for (const TextLine& line : body) {
     length += line.text.size() + CRLF.size();
   }
-  const Text date = numberToText(yearOf(today), 10, 4) + numberToText(monthOf(today), 10, 2) +
-                    numberToText(dayOf(today), 10, 2) + numberToText(time.hour, 10, 2) +
-                    numberToText(time.minute, 10, 2) + numberToText(time.second, 10, 2) + "W+0";
+  const Text date = zconnectDateText(moment);
   const bool toPerson = mail.recipient.find('@') != std::string_view::npos;
 
   std::string out;
@@ -187,7 +178,7 @@ MailFile zconnectMailFile(const TextList& body, std::string_view fileName,
                           std::string_view subject, std::string_view route,
                           std::string_view fidoTo, const ServerRecord& server) {
   return zconnectFile(body, fileName, {recipient, sender, subject, route, fidoTo}, server,
-                      timeOfDayNow());
+                      mailClockNow());
 }
 
 void writeZConnectMail(const TextList& body, std::string_view fileName, std::string_view recipient,
@@ -275,12 +266,13 @@ const ServerRecord& ownMailBox() {
 
 MailFile ownMailFile(const TextList& body, std::string_view fileName, std::string_view recipient,
                      std::string_view subjectWord) {
-  const TimeOfDay time = timeOfDayNow();
+  const MailClock clock = mailClockNow();
+  const TimeOfDay& time = clock.local;
   const Text subject = Text(subjectWord) + " am " + formatDate(settings.today, DateStyle::German) +
                        " um " + formatTime(time.hour, time.minute, time.second) + "h";
-  // The subject and the EDA line carry the same time.
+  // The subject and the EDA line carry the same reading of the clock.
   return zconnectFile(body, fileName, {recipient, OWN_MAIL_SENDER, subject, "", ""}, ownMailBox(),
-                      time);
+                      clock);
 }
 
 void sendOwnMail(const TextList& body, std::string_view fileName, std::string_view recipient,

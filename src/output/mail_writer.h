@@ -24,20 +24,11 @@
 
 #include "calendar/date_value.h"
 #include "data/records.h"
+#include "output/mail_clock.h"
 #include "platform/pickup.h"
 #include "support/text.h"
 
 namespace jubilot {
-
-struct TimeOfDay {
-  unsigned hour = 0;
-  unsigned minute = 0;
-  unsigned second = 0;
-};
-
-// The time of day now, from the clock. Mails carry settings.today with
-// this time, so a run that passes midnight keeps its date.
-TimeOfDay timeOfDayNow();
 
 // The serial of a new mail: the seconds since 1970 of `today` at `time`,
 // its low 8 bits changed by `random` (exclusive or). The serials of one run
@@ -63,12 +54,13 @@ struct ZConnectMail {
 
 // The bytes of one ZConnect mail: the header lines in their order and
 // conditions (EMP, ABS, BET, EDA, MID, ROT, MAILER, X_C, LEN, X-XP-NTP,
-// X-XP-ARC, X-XP-FTO, X-Charset), an empty line and the body. X_C only for
-// net types 30 and 40; X-XP-ARC for a recipient with "@"; X-XP-FTO and
-// X-Charset for net type 30 and a recipient without "@". LEN is the body's
-// size in bytes with CR LF line ends. Pure; header lines are not cut.
+// X-XP-ARC, X-XP-FTO, X-Charset), an empty line and the body. EDA is
+// zconnectDateText of `moment`. X_C only for net types 30 and 40; X-XP-ARC
+// for a recipient with "@"; X-XP-FTO and X-Charset for net type 30 and a
+// recipient without "@". LEN is the body's size in bytes with CR LF line
+// ends. Pure; header lines are not cut.
 std::string zconnectMailBytes(const TextList& body, const ZConnectMail& mail, std::uint8_t netType,
-                              DateValue today, const TimeOfDay& time, std::uint32_t serial);
+                              const MailMoment& moment, std::uint32_t serial);
 
 // One mail ready to be placed into AUTOEXEC.
 struct MailFile {
@@ -144,7 +136,8 @@ const ServerRecord& ownMailBox();
 // boxes (an /ADD: run after the first) has no defaultFidoBox; the mail then
 // goes out as through a FidoNet box without fields (net type 30), which is
 // what CrossPoint's missing default Fido box gives as well. The subject
-// and the EDA line carry the same time.
+// and the EDA line carry the same reading of the clock, the subject in
+// local time, the EDA line in UTC.
 MailFile ownMailFile(const TextList& body, std::string_view fileName, std::string_view recipient,
                      std::string_view subjectWord);
 

@@ -79,13 +79,36 @@ std::string headerValue(const std::string& bytes, const std::string& name) {
   return bytes.substr(at, bytes.find("\r\n", at) - at);
 }
 
-// The mail bytes with the clock's values replaced: the time of the EDA
-// line by "hhmmss", the serial in the MID line by "########", the time in
-// an own mail's subject by "hh:mm:ss". Each must have its form first.
+// Whether `eda` is the EDA value of the clock's moment now or of one up to
+// five seconds before, in the zone in effect now.
+bool isRecentClockMoment(const std::string& eda) {
+  const MailMoment now = mailClockNow().moment;
+  for (std::int32_t back = 0; back <= 5; ++back) {
+    // The UTC moment read as a local time `back` seconds ahead of UTC.
+    MailMoment earlier = momentOfLocalTime(now.utcDate, now.utcTime, back, now.daylightSaving);
+    earlier.utcOffsetSeconds = now.utcOffsetSeconds;
+    if (zconnectDateText(earlier).str() == eda) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The mail bytes with the clock's values replaced: the value of the EDA
+// line, which must be the clock's moment, by "<clock>", the serial in the
+// MID line by "########", the time in an own mail's subject by "hh:mm:ss".
+// Each must have its form first.
 std::string masked(const std::string& bytes) {
-  std::string out =
-      std::regex_replace(bytes, std::regex("EDA: 20260315[0-2][0-9][0-5][0-9][0-6][0-9]W\\+0\r\n"),
-                         "EDA: 20260315hhmmssW+0\r\n");
+  std::string out;
+  const std::regex eda("EDA: ([^\r\n]*)\r\n");
+  auto from = bytes.cbegin();
+  for (std::sregex_iterator it(bytes.cbegin(), bytes.cend(), eda), end; it != end; ++it) {
+    EXPECT_TRUE(isRecentClockMoment((*it)[1].str())) << (*it)[1].str();
+    out.append(from, (*it)[0].first);
+    out += "EDA: <clock>\r\n";
+    from = (*it)[0].second;
+  }
+  out.append(from, bytes.cend());
   out = std::regex_replace(out, std::regex("MID: [0-9A-F]{8}@"), "MID: ########@");
   out = std::regex_replace(out, std::regex("(MID: [^\r\n]*) [0-9A-F]{8}\r\n"), "$1 ########\r\n");
   out = std::regex_replace(out, std::regex(" um [0-2][0-9]:[0-5][0-9]:[0-6][0-9]h\r\n"),
@@ -136,22 +159,6 @@ TEST_F(MailSerial, ANewRunStartsFromTheClockAgain) {
   EXPECT_EQ(messageSerial(today, {12, 0, 0}, 0x0A), 0x69B69F4Au);
 }
 
-TEST(MailClock, TimeOfDayNowIsTheClocksTime) {
-  const platform::LocalDateTime before = platform::localNow();
-  const TimeOfDay now = timeOfDayNow();
-  const platform::LocalDateTime after = platform::localNow();
-  const auto seconds = [](int h, int m, int s) { return (h * 60 + m) * 60 + s; };
-  const int got = seconds(static_cast<int>(now.hour), static_cast<int>(now.minute),
-                          static_cast<int>(now.second));
-  const int first = seconds(before.hour, before.minute, before.second);
-  const int last = seconds(after.hour, after.minute, after.second);
-  if (first <= last) {  // not across midnight
-    EXPECT_GE(got, first);
-    EXPECT_LE(got, last);
-  }
-  EXPECT_LT(now.hour, 24u);
-}
-
 // ---------------------------------------------------------------- ids
 
 TEST(MailMessageId, TakesItsFormFromTheNetType) {
@@ -187,7 +194,7 @@ TEST(MailZConnect, NetType2ToAPerson) {
   const ZConnectMail mail{"maria@example.net", "hans@MAILBOX.example.com (Hans Muster)",
                           "Alles Gute", "", ""};
   EXPECT_EQ(zconnectMailBytes(bodyOf({"Hallo Maria,", "alles Gute!"}), mail, 2,
-                              makeDate(2026, 3, 15), {18, 30, 5}, 0x69B6FAADu),
+                              {makeDate(2026, 3, 15), {18, 30, 5}}, 0x69B6FAADu),
             "EMP: maria@example.net\r\n"
             "ABS: hans@MAILBOX.example.com (Hans Muster)\r\n"
             "BET: Alles Gute\r\n"
@@ -211,7 +218,7 @@ TEST(MailZConnect, NetType30ToAPerson) {
   EXPECT_EQ(zconnectMailBytes(bodyOf({"Gr\x81\xE1"
                                       "e",
                                       ""}),
-                              mail, 30, makeDate(1998, 12, 24), {7, 8, 9}, 0x2Au),
+                              mail, 30, {makeDate(1998, 12, 24), {7, 8, 9}}, 0x2Au),
             "EMP: Maria Muster@2:240/9\r\n"
             "ABS: Hans Muster@2:240/5.7\r\n"
             "BET: Gr\x81\xE1"
@@ -232,28 +239,28 @@ TEST(MailZConnect, NetType30ToAPerson) {
 
 TEST(MailZConnect, NetType30ToAnEchoArea) {
   const ZConnectMail mail{"GRUSS.GER", "Hans Muster@2:240/5.7", "Alles Gute", "", "Alle"};
-  EXPECT_EQ(
-      zconnectMailBytes(bodyOf({"Hallo"}), mail, 30, makeDate(2026, 1, 2), {0, 0, 0}, 0xDEADBEEFu),
-      "EMP: GRUSS.GER\r\n"
-      "ABS: Hans Muster@2:240/5.7\r\n"
-      "BET: Alles Gute\r\n"
-      "EDA: 20260102000000W+0\r\n"
-      "MID: 2:240/5.7 DEADBEEF\r\n"
-      "ROT: \r\n"
-      "MAILER: XP  / Jubilot v2.30\r\n"
-      "X_C:\r\n"
-      "LEN: 7\r\n"
-      "X-XP-NTP: 30\r\n"
-      "X-XP-FTO: Alle\r\n"
-      "X-Charset: IBMPC 2\r\n"
-      "\r\n"
-      "Hallo\r\n");
+  EXPECT_EQ(zconnectMailBytes(bodyOf({"Hallo"}), mail, 30, {makeDate(2026, 1, 2), {0, 0, 0}},
+                              0xDEADBEEFu),
+            "EMP: GRUSS.GER\r\n"
+            "ABS: Hans Muster@2:240/5.7\r\n"
+            "BET: Alles Gute\r\n"
+            "EDA: 20260102000000W+0\r\n"
+            "MID: 2:240/5.7 DEADBEEF\r\n"
+            "ROT: \r\n"
+            "MAILER: XP  / Jubilot v2.30\r\n"
+            "X_C:\r\n"
+            "LEN: 7\r\n"
+            "X-XP-NTP: 30\r\n"
+            "X-XP-FTO: Alle\r\n"
+            "X-Charset: IBMPC 2\r\n"
+            "\r\n"
+            "Hallo\r\n");
 }
 
 TEST(MailZConnect, NetType40WithRoute) {
   const ZConnectMail mail{"maria@example.net", "hans@hamu.example.org (Hans Muster)", "Alles Gute",
                           "hamu.example.org!hans", ""};
-  EXPECT_EQ(zconnectMailBytes(bodyOf({"Hallo"}), mail, 40, makeDate(2026, 12, 31), {23, 59, 59},
+  EXPECT_EQ(zconnectMailBytes(bodyOf({"Hallo"}), mail, 40, {makeDate(2026, 12, 31), {23, 59, 59}},
                               0x0ABCDEF0u),
             "EMP: maria@example.net\r\n"
             "ABS: hans@hamu.example.org (Hans Muster)\r\n"
@@ -288,7 +295,7 @@ TEST(MailZConnect, TheLinesAfterTheMailerFollowNetTypeAndRecipient) {
   };
   for (const Case& c : cases) {
     const std::string bytes = zconnectMailBytes({}, {c.recipient, "s@h", "b", "", "F"}, c.netType,
-                                                makeDate(2026, 3, 15), {1, 2, 3}, 1);
+                                                {makeDate(2026, 3, 15), {1, 2, 3}}, 1);
     const std::size_t from = bytes.find("MAILER: XP  / Jubilot v2.30\r\n");
     ASSERT_NE(from, std::string::npos);
     const std::size_t begin = from + std::string_view("MAILER: XP  / Jubilot v2.30\r\n").size();
@@ -300,19 +307,19 @@ TEST(MailZConnect, TheLinesAfterTheMailerFollowNetTypeAndRecipient) {
 }
 
 TEST(MailZConnect, AnEmptyBodyHasLength0AndOnlyTheEmptyLine) {
-  EXPECT_EQ(
-      zconnectMailBytes({}, {"a@b", "s@h", "", "", ""}, 2, makeDate(2026, 3, 15), {1, 2, 3}, 0x1u),
-      "EMP: a@b\r\n"
-      "ABS: s@h\r\n"
-      "BET: \r\n"
-      "EDA: 20260315010203W+0\r\n"
-      "MID: 00000001@s.h\r\n"
-      "ROT: \r\n"
-      "MAILER: XP  / Jubilot v2.30\r\n"
-      "LEN: 0\r\n"
-      "X-XP-NTP: 2\r\n"
-      "X-XP-ARC:\r\n"
-      "\r\n");
+  EXPECT_EQ(zconnectMailBytes({}, {"a@b", "s@h", "", "", ""}, 2,
+                              {makeDate(2026, 3, 15), {1, 2, 3}}, 0x1u),
+            "EMP: a@b\r\n"
+            "ABS: s@h\r\n"
+            "BET: \r\n"
+            "EDA: 20260315010203W+0\r\n"
+            "MID: 00000001@s.h\r\n"
+            "ROT: \r\n"
+            "MAILER: XP  / Jubilot v2.30\r\n"
+            "LEN: 0\r\n"
+            "X-XP-NTP: 2\r\n"
+            "X-XP-ARC:\r\n"
+            "\r\n");
 }
 
 TEST(MailZConnect, TheLengthCountsCrLf) {
@@ -328,12 +335,19 @@ TEST(MailZConnect, TheLengthCountsCrLf) {
   };
   for (const Case& c : cases) {
     const std::string bytes =
-        zconnectMailBytes(c.body, {"a@b", "s@h", "", "", ""}, 2, makeDate(2026, 3, 15), {}, 0);
+        zconnectMailBytes(c.body, {"a@b", "s@h", "", "", ""}, 2, {makeDate(2026, 3, 15), {}}, 0);
     EXPECT_EQ("LEN: " + headerValue(bytes, "LEN: "), c.len);
   }
   const std::string bytes = zconnectMailBytes(bodyOf({"ab", ""}), {"a@b", "s@h", "", "", ""}, 2,
-                                              makeDate(2026, 3, 15), {}, 0);
+                                              {makeDate(2026, 3, 15), {}}, 0);
   EXPECT_EQ(bytes.substr(bytes.size() - 10), "\r\n\r\nab\r\n\r\n");
+}
+
+TEST(MailZConnect, TheDateLineIsTheMomentInUtcWithTheZone) {
+  const std::string bytes = zconnectMailBytes(
+      {}, {"a@b", "s@h", "", "", ""}, 2,
+      momentOfLocalTime(makeDate(2026, 12, 21), {9, 0, 0}, 3600, false), 0x1u);
+  EXPECT_EQ(headerValue(bytes, "EDA: "), "20261221080000W+1");
 }
 
 // ---------------------------------------------------------------- plain bytes
@@ -379,7 +393,7 @@ TEST_F(MailSendBox, NetType2GoesToTheBoxFile) {
             "EMP: maria@example.net\r\n"
             "ABS: hans@MAILBOX.example.com (Hans Muster)\r\n"
             "BET: Alles Gute\r\n"
-            "EDA: 20260315hhmmssW+0\r\n"
+            "EDA: <clock>\r\n"
             "MID: ########@hans.MAILBOX.example.com\r\n"
             "ROT: \r\n"
             "MAILER: XP  / Jubilot v2.30\r\n"
@@ -398,7 +412,7 @@ TEST_F(MailSendBox, NetType30ToAPersonAndToAnEchoArea) {
             "EMP: Maria Muster@2:240/9\r\n"
             "ABS: Hans Muster@2:240/5.7\r\n"
             "BET: Alles Gute\r\n"
-            "EDA: 20260315hhmmssW+0\r\n"
+            "EDA: <clock>\r\n"
             "MID: 2:240/5.7 ########\r\n"
             "ROT: \r\n"
             "MAILER: XP  / Jubilot v2.30\r\n"
@@ -411,7 +425,7 @@ TEST_F(MailSendBox, NetType30ToAPersonAndToAnEchoArea) {
             "EMP: GRUSS.GER\r\n"
             "ABS: Hans Muster@2:240/5.7\r\n"
             "BET: Alles Gute\r\n"
-            "EDA: 20260315hhmmssW+0\r\n"
+            "EDA: <clock>\r\n"
             "MID: 2:240/5.7 ########\r\n"
             "ROT: \r\n"
             "MAILER: XP  / Jubilot v2.30\r\n"
@@ -443,7 +457,7 @@ TEST_F(MailSendBox, NetType40WithRouteAndId) {
             "EMP: maria@example.net\r\n"
             "ABS: hans@hamu.example.org (Hans Muster)\r\n"
             "BET: Alles Gute\r\n"
-            "EDA: 20260315hhmmssW+0\r\n"
+            "EDA: <clock>\r\n"
             "MID: ########@hamu.example.org\r\n"
             "ROT: hamu.example.org!hans\r\n"
             "MAILER: XP  / Jubilot v2.30\r\n"
@@ -536,7 +550,7 @@ TEST_F(MailSendBox, TwoMailsAppendToOneFileEachWithItsHeader) {
             "EMP: maria@example.net\r\n"
             "ABS: hans@MAILBOX.example.com (Hans Muster)\r\n"
             "BET: Eins\r\n"
-            "EDA: 20260315hhmmssW+0\r\n"
+            "EDA: <clock>\r\n"
             "MID: ########@hans.MAILBOX.example.com\r\n"
             "ROT: \r\n"
             "MAILER: XP  / Jubilot v2.30\r\n"
@@ -548,7 +562,7 @@ TEST_F(MailSendBox, TwoMailsAppendToOneFileEachWithItsHeader) {
             "EMP: fritz@example.net\r\n"
             "ABS: hans@MAILBOX.example.com (Hans Muster)\r\n"
             "BET: Zwei\r\n"
-            "EDA: 20260315hhmmssW+0\r\n"
+            "EDA: <clock>\r\n"
             "MID: ########@hans.MAILBOX.example.com\r\n"
             "ROT: \r\n"
             "MAILER: XP  / Jubilot v2.30\r\n"
@@ -570,20 +584,29 @@ TEST_F(MailSendBox, TwoMailsAppendToOneFileEachWithItsHeader) {
 }
 
 TEST_F(MailSendBox, TheSerialComesFromTheTimeOfTheMail) {
+  // The run's date with the local time of day of the mail, whatever the
+  // EDA line's UTC moment is.
+  const auto secondOfDay = [](const TimeOfDay& t) {
+    return (t.hour * 60 + t.minute) * 60 + t.second;
+  };
+  const unsigned before = secondOfDay(timeOfDayNow());
   sendBoxMail(bodyOf({"Hallo"}), "JUB00001.msg", "maria@example.net", "Alles Gute",
               boxOf("MAILBOX", 2));
+  const unsigned after = secondOfDay(timeOfDayNow());
   const std::string bytes = dir.read("AUTOEXEC/MAILBOX.ips");
-  const std::string eda = headerValue(bytes, "EDA: ");
-  ASSERT_TRUE(std::regex_match(eda, std::regex("20260315[0-9]{6}W\\+0"))) << eda;
   const std::string mid = headerValue(bytes, "MID: ");
   ASSERT_TRUE(std::regex_match(mid, std::regex("[0-9A-F]{8}@hans\\.MAILBOX\\.example\\.com")))
       << mid;
   const auto serial = static_cast<std::uint32_t>(std::stoul(mid.substr(0, 8), nullptr, 16));
-  const std::uint32_t clock =
-      unixTime(2026, 3, 15, static_cast<unsigned>(std::stoi(eda.substr(8, 2))),
-               static_cast<unsigned>(std::stoi(eda.substr(10, 2))),
-               static_cast<unsigned>(std::stoi(eda.substr(12, 2))));
-  EXPECT_LE(serial ^ clock, 0xFFu);
+  if (before <= after) {  // not across midnight
+    bool found = false;
+    for (unsigned second = before; second <= after; ++second) {
+      const std::uint32_t clock =
+          unixTime(2026, 3, 15, second / 3600, second / 60 % 60, second % 60);
+      found = found || (serial ^ clock) <= 0xFFu;
+    }
+    EXPECT_TRUE(found) << mid;
+  }
   EXPECT_EQ(runState.lastMessageSerial, serial);
 }
 
@@ -849,7 +872,8 @@ TEST_F(MailPlainFile, AWriteThatFailsHalfWayLeavesNoFile) {
 class MailOwn : public MailFiles {};
 
 // The own mail of the report with the subject word "Bericht", clock values
-// masked; the subject's time must be the EDA line's time.
+// masked; the subject's local time must be the EDA line's moment, given
+// in UTC with the zone of the clock.
 std::string expectSameTime(const std::string& bytes) {
   const std::string subject = headerValue(bytes, "BET: ");
   const std::string eda = headerValue(bytes, "EDA: ");
@@ -858,7 +882,17 @@ std::string expectSameTime(const std::string& bytes) {
       subject, m, std::regex("Bericht am 15\\.03\\.2026 um ([0-9]{2}):([0-9]{2}):([0-9]{2})h")))
       << subject;
   if (m.size() == 4) {
-    EXPECT_EQ("20260315" + m[1].str() + m[2].str() + m[3].str() + "W+0", eda);
+    const platform::LocalDateTime now = platform::localNow();
+    const TimeOfDay time{static_cast<unsigned>(std::stoi(m[1].str())),
+                         static_cast<unsigned>(std::stoi(m[2].str())),
+                         static_cast<unsigned>(std::stoi(m[3].str()))};
+    const DateValue clockDate = makeDate(static_cast<unsigned>(now.year),
+                                         static_cast<unsigned>(now.month),
+                                         static_cast<unsigned>(now.day));
+    EXPECT_EQ(zconnectDateText(
+                  momentOfLocalTime(clockDate, time, now.utcOffsetSeconds, now.daylightSaving))
+                  .str(),
+              eda);
   }
   return masked(bytes);
 }
@@ -867,7 +901,7 @@ constexpr std::string_view OWN_MAIL =
     "EMP: Hans Muster\r\n"
     "ABS: Jubilot@2:2426/1120.17\r\n"
     "BET: Bericht am 15.03.2026 um hh:mm:ssh\r\n"
-    "EDA: 20260315hhmmssW+0\r\n"
+    "EDA: <clock>\r\n"
     "MID: 2:2426/1120.17 ########\r\n"
     "ROT: \r\n"
     "MAILER: XP  / Jubilot v2.30\r\n"

@@ -20,6 +20,8 @@ LocalDateTime localNow() {
   t.minute = local.tm_min;
   t.second = local.tm_sec;
   t.hundredths = static_cast<int>(tv.tv_usec / 10000);
+  t.utcOffsetSeconds = static_cast<int>(local.tm_gmtoff);
+  t.daylightSaving = local.tm_isdst > 0;
   return t;
 }
 

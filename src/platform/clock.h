@@ -1,4 +1,4 @@
-// The system clock: local date and time of day.
+// The system clock: local date and time of day, and the zone in effect.
 #pragma once
 
 namespace jubilot::platform {
@@ -11,9 +11,15 @@ struct LocalDateTime {
   int minute = 0;
   int second = 0;
   int hundredths = 0;
+  // The zone in effect at that moment, by the system's zone rules (TZ, or
+  // the system's local zone): local time minus UTC in seconds, and whether
+  // that is daylight saving time.
+  int utcOffsetSeconds = 0;
+  bool daylightSaving = false;
 };
 
-// The local date and time now.
+// The local date and time now, with the zone in effect, from one reading of
+// the clock.
 LocalDateTime localNow();
 
 }  // namespace jubilot::platform
