@@ -157,7 +157,8 @@ void addMacro(std::vector<std::string>& out, const Macro& macro,
               const std::vector<const Macro*>& defined) {
   out.emplace_back();
   const std::string_view name = macro.name;
-  const std::string namePiece = fits(concat({name, " ="})) ? concat({name, " ="}) : concat({name, "="});
+  const std::string namePiece =
+      fits(concat({name, " ="})) ? concat({name, " ="}) : concat({name, "="});
   std::vector<std::string> lines = recordLines({"Makro:", namePiece, macro.value.str()});
   if (std::any_of(lines.begin(), lines.end(),
                   [&](const std::string& line) { return namesOneOf(line, defined); })) {

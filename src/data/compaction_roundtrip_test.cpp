@@ -271,8 +271,8 @@ class DatFileMaker {
   }
 
   void filler() {
-    static const char* const FILLERS[] = {"", "   ", "\t", "# Kommentar", "  # einger\x81"
-                                          "ckt  ", "#", "#D:X,1.1.,1", "#M:$A=nie"};
+    static const char* const FILLERS[] = {
+        "", "   ", "\t", "# Kommentar", "  # einger\x81\x63kt  ", "#", "#D:X,1.1.,1", "#M:$A=nie"};
     if (chance(10)) {
       lines_.push_back("#" + std::string(static_cast<std::size_t>(250 + below(20)), 'k'));
     } else {
@@ -282,8 +282,9 @@ class DatFileMaker {
 
   void macro() {
     static const char* const KINDS[] = {"M", "m", "MAKRO", "Makro"};
-    static const char* const VALUES[] = {"Hans", "Berlin", "ZBOX", "x$A", "$AB", "a,b", "2:240/5",
-                                         "*", "Gr\x81\xE1" "e", "$B$B", "=", "$1:", "$DAT"};
+    static const char* const VALUES[] = {
+        "Hans", "Berlin",         "ZBOX", "x$A", "$AB", "a,b", "2:240/5",
+        "*",    "Gr\x81\xE1\x65", "$B$B", "=",   "$1:", "$DAT"};
     static const char* const DATES[] = {"24.12.", "1.2.1970", "&OSTERN+1", "&TERMIN(1.2.2027)",
                                         "&tage(*3;1.1.2026)"};
     std::string name = chance(90) ? macroName() : anyCase(macroName());
@@ -316,8 +317,8 @@ class DatFileMaker {
 
   void server() {
     static const char* const KINDS[] = {"S", "s", "SERVER", "Server", "server"};
-    static const char* const NAMES[] = {"ZBOX", "zbox", "M\x81ller", "MUELLER", "2:240/5",
-                                        "", "Box Eins", "FIDOBOX", "$ORT"};
+    static const char* const NAMES[] = {"ZBOX", "zbox",     "M\x81ller", "MUELLER", "2:240/5",
+                                        "",     "Box Eins", "FIDOBOX",   "$ORT"};
     std::string line = blanks() + pick(KINDS) + colon() + field(NAMES);
     line += padding(line.size(), 0);
     if (chance(1)) {
@@ -328,12 +329,19 @@ class DatFileMaker {
 
   void address() {
     static const char* const KINDS[] = {"A", "a", "ADRESSE", "Adresse"};
-    static const char* const ADDRESSES[] = {
-        "Hans Meier@2:240/5", "hans meier@2:240/5", "Anna Meier@ZBOX", "anna@example.com",
-        "*Termine",           "M\x81ller@x",        "MUELLER@x",       "Kasse",
-        "AB",                 "A",                  "Hans Peter Meier@1:2/3"};
-    static const char* const ALIASES[] = {"", "", "Hansi", "hansi", "BC", "C", "Eva, Frau",
-                                          "x#y", "Gr\x81\xE1" "e"};
+    static const char* const ADDRESSES[] = {"Hans Meier@2:240/5",
+                                            "hans meier@2:240/5",
+                                            "Anna Meier@ZBOX",
+                                            "anna@example.com",
+                                            "*Termine",
+                                            "M\x81ller@x",
+                                            "MUELLER@x",
+                                            "Kasse",
+                                            "AB",
+                                            "A",
+                                            "Hans Peter Meier@1:2/3"};
+    static const char* const ALIASES[] = {"",  "",          "Hansi", "hansi",         "BC",
+                                          "C", "Eva, Frau", "x#y",   "Gr\x81\xE1\x65"};
     std::string line = blanks() + pick(KINDS) + colon() + field(ADDRESSES);
     std::string alias = field(ALIASES);
     if (!alias.empty() || chance(10)) {
@@ -345,19 +353,32 @@ class DatFileMaker {
 
   std::string dateText() {
     static const char* const PLAIN[] = {
-        "24.12.1980", "24.12.",     "1.1.50",   "24-12-1980", "24/12/1980", "241295",
-        "29.02.1980", "28.02.",     "31.12.2026", "1.1.2030", "21.12.2026", "3.4.1950",
-        "31.12.2199", "01.01.1700", "1.1.0050", "010203",     "29.2.2028"};
-    static const char* const MACROS[] = {
-        "&TERMIN(10.03.2027)", "&termin(10.03.2028)", "&TERMIN(1.1.2020)",
-        "&TAGE(*14;2.1.2026)", "&TAGE(*7;2.1.2026)",  "&tage(30;1.12.2026)",
-        "&OSTERN+49",          "&ostern-2",           "&OSTERN",
-        "&2SO5",               "&4DO11",              "&1MO1",
-        "&0SA2+3",             "&3FR1",               "&TAGE(*1000;29.02.2024)",
-        "&TERMIN(29.02.2028)", "&1MO2-40",            "&TAGE(*1;1.1.1900)",
-        "&3FR1",               "$DAT"};
-    static const char* const FAULTY[] = {"30.02.1980", "1.1", "x1.1.1980", "&5FR2", "&1MO2-400", "29.02.", "1.1.0500", "01.01.1000",
-                                         "&TERMIN(24.12.)", "&TAGE(1;2)", "", "&MO1"};
+        "24.12.1980", "24.12.",     "1.1.50",     "24-12-1980", "24/12/1980", "241295",
+        "29.02.1980", "28.02.",     "31.12.2026", "1.1.2030",   "21.12.2026", "3.4.1950",
+        "31.12.2199", "01.01.1700", "1.1.0050",   "010203",     "29.2.2028"};
+    static const char* const MACROS[] = {"&TERMIN(10.03.2027)",
+                                         "&termin(10.03.2028)",
+                                         "&TERMIN(1.1.2020)",
+                                         "&TAGE(*14;2.1.2026)",
+                                         "&TAGE(*7;2.1.2026)",
+                                         "&tage(30;1.12.2026)",
+                                         "&OSTERN+49",
+                                         "&ostern-2",
+                                         "&OSTERN",
+                                         "&2SO5",
+                                         "&4DO11",
+                                         "&1MO1",
+                                         "&0SA2+3",
+                                         "&3FR1",
+                                         "&TAGE(*1000;29.02.2024)",
+                                         "&TERMIN(29.02.2028)",
+                                         "&1MO2-40",
+                                         "&TAGE(*1;1.1.1900)",
+                                         "&3FR1",
+                                         "$DAT"};
+    static const char* const FAULTY[] = {"30.02.1980",      "1.1",        "x1.1.1980", "&5FR2",
+                                         "&1MO2-400",       "29.02.",     "1.1.0500",  "01.01.1000",
+                                         "&TERMIN(24.12.)", "&TAGE(1;2)", "",          "&MO1"};
     if (chance(2)) {
       return pick(FAULTY);
     }
