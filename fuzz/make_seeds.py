@@ -33,6 +33,15 @@ LOG = e2e.text_file([
     "",
 ])
 
+# Macros defined after their use and in the three-line form, a record that
+# goes on over the next lines, and records with equal sort keys.
+COMPACTION_DAT = e2e.text_file([
+    "# Kasse", "S:ZBOX", "A:Kasse$1@ZBOX,$1", "D:GEBURTSTAG,&TERMIN(10.03.2027),3",
+    "D:GEBURTSTAG,&TERMIN(10.03.2028),3", "M:$1=Hans", "M:", "$12=", "x$1", "A:AB,C",
+    "D:FEST,", "24.12.,", "1", "M:$D=24.12.", "A:A,BC", "D:FEST,$D,1", "S:zbox", "A:kasse$1@zbox,$1",
+    "",
+])
+
 BUFFER = e2e.text_file([
     "ABS: Hans Muster@2:240/5", "ROT: FIDOBOX!2:240/1", "BET: Re: Hallo", "LEN: 46", ""]) + \
     b"Ich habe am 12.03.1960 Geburtstag.\r\nNamenstag\r\n"
@@ -72,6 +81,9 @@ def seeds():
     return {
         "fuzz_dat_reader": [b"\x00" + example("prog/JUBILOT.DAT"),
                             b"\x03" + example("prog/JUBILOT.DAT")],
+        "fuzz_compaction": [b"\x00\x00" + example("prog/JUBILOT.DAT"),
+                            b"\x03\x01" + example("prog/JUBILOT.DAT"),
+                            b"\x00\x00" + COMPACTION_DAT],
         "fuzz_cfg_reader": [example("prog/JUBILOT.CFG")],
         "fuzz_signature_reader": [example("prog/JUBILOT.SIG"), b"Gruss\r\nHans\r\n"],
         "fuzz_ini_reader": [example("prog/JUBILOT.INI")],

@@ -9,20 +9,33 @@
 // "D: " occasion ", " date ", " lead days; last an empty line. The date is
 // the entry's macro text when it came from a date macro, otherwise
 // DD.MM.YYYY, or DD.MM. without a year; lead days are decimal. Blank lines
-// and every other line of the old file are dropped. The file reads back
-// into the same tables.
+// and every other line of the old file are dropped.
 //
-// Records whose sort keys are equal but which are not the same (an
-// appointment "&TERMIN(10.03.2027)" beside "&TERMIN(10.03.2028)") stand in
-// the tables newest first, in the reverse of their file order. They are
-// written in one fixed order instead (macro text, or folded address and
-// alias, in the direction of the sort), so that compacting the compacted
-// file changes nothing.
-//
-// A line may hold 255 bytes. A record whose line would be longer is written
-// so that it still reads back whole: a macro or date record goes on over
-// the next line after its "=" or a ",", a server or address record drops
-// the blanks of the layout and the long kind word.
+// The file reads back, with the settings of the run that wrote it, into
+// exactly these tables: the same records with the same fields in the same
+// order. Where the layout above would not, it gives way:
+//  - The reader substitutes a macro in every line after its definition, and
+//    the tables hold texts as substituted already. So the macros stand above
+//    the servers only as far as no written server, address or date line
+//    names one of them; from the first macro that is named on, they stand
+//    below the last date, where no record follows.
+//  - A macro record that names a macro defined before it (in its name or
+//    its value) is written as three lines, "Makro:", name " =", and the
+//    value, which the reader takes as they stand.
+//  - A line holds 255 bytes. A macro or date record whose line would be
+//    longer goes on over the next line after its "=" or a ","; a first line
+//    that is still too long, and a server or address line, drops the blanks
+//    of the layout and the long kind word ("S:", "A:", "D:", name "=").
+//  - The sorted reader puts a record in front of those with an equal sort
+//    key (see data/insertion.h), so each run of equal keys is written in
+//    reverse: it reads back in table order (the order of the old file
+//    where no merge moved it), and compacting the compacted file changes
+//    nothing.
+// A record that no line can hold (a server name, address with alias or
+// occasion made longer than 253 bytes by text macros) ends the run with
+// exit code 4 before anything is written: the beginning of the record, an
+// empty line and "Fehler in " + path + ": Eintrag zu lang f\x81r eine
+// Zeile." (path: settings.programDir + settings.datFileName).
 //
 // The file is replaced in one step (platform::replaceFile): the new content
 // goes to JUBILTMP.$$$, the old file becomes JUBILDAT.BAK (a hard link or a
@@ -41,8 +54,11 @@
 namespace jubilot {
 
 // The lines of the compacted file, built from `oldLines` (the lines of the
-// DAT file as it stands) and the tables.
+// DAT file as it stands) and the tables; ends the run with exit code 4 as
+// described above.
 std::vector<std::string> compactedDatLines(const std::vector<Text>& oldLines);
+// Those lines as the bytes of the file, each ended by CR LF.
+std::string compactedDatContent(const std::vector<Text>& oldLines);
 
 // Rewrites settings.programDir + settings.datFileName as described above. A
 // DAT file that does not exist (an /ADD: run that found nothing) is written

@@ -10,6 +10,7 @@
 #include "data/redundancy.h"
 #include "data/tables.h"
 #include "state/settings.h"
+#include "tests/support/dat_tables.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/fresh_run.h"
 #include "tests/support/scoped_temp_dir.h"
@@ -18,6 +19,7 @@
 namespace jubilot {
 namespace {
 
+using testing::datTablesText;
 using testing::FileSizeLimit;
 using testing::ScopedTempDir;
 using testing::ScriptedConsole;
@@ -119,7 +121,8 @@ TEST_F(Compaction, AnEmptyFileGetsOneEmptyLine) {
 }
 
 // Compacting the compacted file changes nothing, also where records with
-// equal sort keys differ (the reader turns such runs round).
+// equal sort keys differ (the reader turns such runs round): they read back
+// in the order they had, which is their order in the first file.
 TEST_F(Compaction, ACompactedFileStaysAsItIs) {
   const Lines dat = {
       "# Kopf",
@@ -144,7 +147,9 @@ TEST_F(Compaction, ACompactedFileStaysAsItIs) {
     SCOPED_TRACE(inverse ? "descending" : "ascending");
     settings.sortInverse = inverse;
     const Lines once = compacted(dat);
+    const std::string tables = datTablesText();
     EXPECT_EQ(compacted(once), once);
+    EXPECT_EQ(datTablesText(), tables);
     EXPECT_EQ(compacted(compacted(once)), once);
   }
   settings.sortInverse = false;
@@ -160,11 +165,11 @@ TEST_F(Compaction, ACompactedFileStaysAsItIs) {
                                 "D: GEB, 01.01.1961, 1",
                                 "",
                                 "A: anna@box",
-                                "D: TERMIN, &TERMIN(10.03.2027), 3",
                                 "D: TERMIN, &TERMIN(10.03.2028), 3",
                                 "D: TERMIN, &TERMIN(10.03.2029), 3",
-                                "D: FEST, 24.12., 1",
+                                "D: TERMIN, &TERMIN(10.03.2027), 3",
                                 "D: FEST, &TERMIN(24.12.2026), 1",
+                                "D: FEST, 24.12., 1",
                                 "D: MUELL, &TAGE(*14;2.1.2026), 0",
                                 "D: MUELL, &TAGE(*7;2.1.2026), 0",
                                 "",
@@ -214,6 +219,72 @@ TEST_F(Compaction, ALongRecordStillReadsBackWhole) {
   EXPECT_EQ(address.dates.back().date, makeDate(1980, 12, 24));
   EXPECT_EQ(address.dates.back().leadDays, 7);
   EXPECT_EQ(compactedDatLines(texts(once)), once);
+}
+
+// A macro that a record names because it was defined after that record
+// ("A:Kasse$1@ZBOX" before "M:$1=Hans") stands below the records, and so do
+// all macros after it: above them it would change the address.
+TEST_F(Compaction, MacrosThatRecordsNameStandBelowThem) {
+  const Lines dat = {
+      "M:$ORT=Berlin",
+      "S:ZBOX",
+      "A:Kasse$1@ZBOX,$ORT",
+      "D:GEBURTSTAG,1.2.1960,3",
+      "M:$1=Hans",
+      "A:Kasse$1@ZBOX",
+      "M:$2=Otto",
+  };
+  read(dat);
+  const std::string tables = datTablesText();
+  const Lines once = compactedDatLines(texts(dat));
+  EXPECT_EQ(once, (Lines{
+                      "",
+                      "Makro: $ORT = Berlin",
+                      "",
+                      "Server: ZBOX",
+                      "",
+                      "A: Kasse$1@ZBOX, Berlin",
+                      "D: GEBURTSTAG, 01.02.1960, 3",
+                      "",
+                      "A: KasseHans@ZBOX",
+                      "",
+                      "Makro: $1 = Hans",
+                      "",
+                      "Makro: $2 = Otto",
+                      "",
+                  }));
+  read(once);
+  EXPECT_EQ(datTablesText(), tables);
+}
+
+// A macro record that names a macro before it is written with its name and
+// its value on lines of their own, which the reader takes as they stand.
+TEST_F(Compaction, AMacroNamingAnEarlierOneGetsLinesOfItsOwn) {
+  const Lines dat = {"M:$A=x", "M:", "$AB=", "y$A", "M:$C=$A", "S:BOX", "A:anna@box"};
+  read(dat);
+  ASSERT_EQ(macros.size(), 3u);
+  EXPECT_EQ(macros.back().value.str(), "x");
+  const std::string tables = datTablesText();
+  const Lines once = compactedDatLines(texts(dat));
+  EXPECT_EQ(once, (Lines{"", "Makro: $A = x", "", "Makro:", "$AB =", "y$A", "", "Makro: $C = x", "",
+                         "Server: BOX", "", "A: anna@box", ""}));
+  read(once);
+  EXPECT_EQ(datTablesText(), tables);
+}
+
+// A first line that is one byte too long in the layout loses its blanks.
+TEST_F(Compaction, AFirstLineAtTheLimitLosesItsBlanks) {
+  const std::string occasion(252, 'O');  // "D:" + occasion + ",": 255 bytes
+  const std::string name = "$" + std::string(253, 'N');  // name + "=": 255 bytes
+  const Lines dat = {"M:", name + "=", "v", "S:BOX", "A:anna@box", "D:" + occasion + ",",
+                     "1.2.,3"};
+  read(dat);
+  const std::string tables = datTablesText();
+  const Lines once = compactedDatLines(texts(dat));
+  EXPECT_EQ(once, (Lines{"", "Makro:", name + "=", "v", "", "Server: BOX", "", "A: anna@box",
+                         "D:" + occasion + ",", "01.02., 3", ""}));
+  read(once);
+  EXPECT_EQ(datTablesText(), tables);
 }
 
 class CompactionFile : public Compaction {
@@ -266,6 +337,41 @@ TEST_F(CompactionFile, AMissingFileIsWrittenNewWithoutBackup) {
             fileOf({"", "Server: BOX", "", "A: anna@box", "D: GEB, 01.02.1960, 3", ""}));
   EXPECT_FALSE(dir_.exists("JUBILDAT.BAK"));
   EXPECT_FALSE(dir_.exists("JUBILTMP.$$$"));
+}
+
+// A record that a text macro made longer than any line can hold ends the
+// run before anything is written. The line after a macro record gets its
+// substitution behind the kind word, so it can grow to 255 bytes there: a
+// server name of 254 bytes, an address of 250 with an alias of 3, an
+// occasion of 253.
+TEST_F(CompactionFile, ARecordTooLongForALineLeavesTheFileAsItWas) {
+  const std::string value(250, 'v');
+  const std::string macro = "M:$L=" + value;
+  struct Case {
+    Lines dat;
+    std::string shown;  // the record's first 255 bytes
+  };
+  const Case cases[] = {
+      {{macro, "S:$Lxxxx"}, "S:" + value + "xxx"},
+      {{"S:BOX", macro, "A:$L,abc"}, "A:" + value + ",ab"},
+      {{"S:BOX", "A:anna@box", macro, "D:$Lxxx,", "1.2.,3"}, "D:" + value + "xxx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Lines dat = {"# alt"};
+    dat.insert(dat.end(), c.dat.begin(), c.dat.end());
+    const std::string old = fileOf(dat);
+    dir_.write("JUBILOT.DAT", old);
+    freeAllTables();
+    readFile();
+    ScriptedConsole console;
+    EXPECT_EQ(stopCode([] { compactDatFile(); }), 4);
+    EXPECT_EQ(console.output(), c.shown + "\n\nFehler in " + dir_.path() +
+                                    "JUBILOT.DAT: Eintrag zu lang f\x81r eine Zeile.\n");
+    EXPECT_EQ(dir_.read("JUBILOT.DAT"), old);
+    EXPECT_FALSE(dir_.exists("JUBILDAT.BAK"));
+    EXPECT_FALSE(dir_.exists("JUBILTMP.$$$"));
+  }
 }
 
 // The new content does not fit: the DAT file and its old backup stay as

@@ -70,8 +70,8 @@ COMPACTED = [
     "Server: ZBOX",
     "",
     "A: Müller@zbox",
-    "D: FEST, 24.12., 1",
     "D: FEST, &TERMIN(24.12.2026), 1",
+    "D: FEST, 24.12., 1",
     "D: MUELL, &TAGE(*14;2.1.2026), 0",
     "D: MUELL, &TAGE(*7;2.1.2026), 0",
     "",
@@ -124,7 +124,7 @@ class Compaction(CompactionCase):
         self.files(["S:B", "A:x@b", "D:T,&TERMIN(1.2.2027),1", "D:T,&TERMIN(1.2.2028),1",
                     "D:GEBURTSTAG,3.4.1950,1", "S:A", "A:y@a", "A:z@a", "S:b", "A:X@B"])
         expected = ["", "Server: b", "", "A: x@b", "D: GEBURTSTAG, 03.04.1950, 1",
-                    "D: T, &TERMIN(1.2.2028), 1", "D: T, &TERMIN(1.2.2027), 1", "",
+                    "D: T, &TERMIN(1.2.2027), 1", "D: T, &TERMIN(1.2.2028), 1", "",
                     "Server: A", "", "A: z@a", "", "A: y@a", ""]
         for _ in range(2):
             code, _ = self.tree.run("/C", "/SI", "/Q")
