@@ -78,6 +78,7 @@ def seeds():
                               e2e.Box("2:240/5", user="Jan", file_name="FIDO", net_type=30,
                                       point_name="7")])
     xpoint = b"DefaultBox=ZBOX\r\nDefaultFidoBox=2:240/5\r\n"
+    example_xpoint = example("xp/XPOINT2.CFG")
     return {
         "fuzz_dat_reader": [b"\x00" + example("prog/JUBILOT.DAT"),
                             b"\x03" + example("prog/JUBILOT.DAT")],
@@ -97,7 +98,9 @@ def seeds():
                                b"\x00\x00\x04J\r2\r" + BUFFER],
         "fuzz_nodelist_config": [config],
         "fuzz_nodelist_index": [index_input],
-        "fuzz_server_boxes": [struct.pack("<H", len(xpoint)) + xpoint + boxes],
+        "fuzz_server_boxes": [struct.pack("<H", len(xpoint)) + xpoint + boxes,
+                              struct.pack("<H", len(example_xpoint)) + example_xpoint
+                              + example("xp/BOXEN.DB1")],
         "fuzz_log_reader": [DAY + LOG],
     }
 

@@ -28,6 +28,12 @@ void showMark(std::string_view mark) {
   }
 }
 
+void showMergeEnd() {
+  if (!settings.quiet) {
+    endProgress();
+  }
+}
+
 void showMoved() {
   if (!settings.quiet) {
     showProgress();
@@ -86,7 +92,7 @@ void mergeServers(InsertMode mode) {
       moveAddresses(*next, *current, mode);
       servers.erase(next);
     }
-    showMark("\b!");
+    showMergeEnd();
   }
 }
 
@@ -125,7 +131,7 @@ void mergeAddresses(ServerRecord& server, InsertMode mode) {
       showMark("!");
       moveDates(*it, *kept[slot].address, mode);
       it = server.addresses.erase(it);
-      showMark("\b!");
+      showMergeEnd();
     } else {
       kept[slot] = KeptAddress{hash, &*it};
       if (it != server.addresses.begin()) {

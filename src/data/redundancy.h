@@ -33,7 +33,9 @@
 // then one character per record compared with those before it: "s", "a"
 // or "d" for a record that stays, "!" for one that goes; a server or
 // address that goes shows a turning progress step (showProgress) for each
-// record moved and then its "!" again; at the end two line ends.
+// record moved and then its "!" again (endProgress); on output that is no
+// terminal neither of these, so there the "!" stands once; at the end two
+// line ends.
 //
 // Nothing here ends the run; only memory can fail (std::bad_alloc).
 #pragma once

@@ -309,6 +309,23 @@ TEST_F(Redundancy, ShowsOneMarkPerComparison) {
             " A otto@y,\n");
 }
 
+TEST_F(Redundancy, ShowsEachMarkOnceOnAPipe) {
+  read({"S:BOX1", "A:anna@x", "D:GEB,1.2.1960,3", "D:GEB,1.2.1960,3", "S:BOX2", "A:otto@y",
+        "S:box1", "A:ANNA@X", "D:NAMENSTAG,5.6.,1", "D:HOCHZEIT,7.8.1990,2"});
+  settings.quiet = false;
+  ScriptedConsole console;
+  console.setTerminal(false);
+  removeRedundancies();
+  // The marks of the terminal, without the turning steps and without the
+  // "!" put back after each merge.
+  EXPECT_EQ(console.output(),
+            "Redundanzen werden entfernt ...\n"
+            "!s"
+            "!"
+            "d!d"
+            "\n\n");
+}
+
 TEST_F(Redundancy, ShowsOnlyTheHeadingForAnEmptyTable) {
   settings.quiet = false;
   ScriptedConsole console;

@@ -396,6 +396,10 @@ ConsoleHooks terminalConsole() {
   hooks.readKey = readTerminalKey;
   hooks.inputEnded = [] { return inputAtEnd && heldByte < 0; };
   hooks.screenRows = terminalRowCount;
+  hooks.outputIsTerminal = [] {
+    static const bool terminal = ::isatty(STDOUT_FILENO) != 0;
+    return terminal;
+  };
   return hooks;
 }
 
@@ -417,6 +421,10 @@ bool consoleInputEnded() {
 }
 int consoleRows() {
   return current().screenRows();
+}
+bool consoleIsTerminal() {
+  const ConsoleHooks& hooks = current();
+  return hooks.outputIsTerminal && hooks.outputIsTerminal();
 }
 
 void restoreTerminal() {

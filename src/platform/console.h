@@ -27,6 +27,9 @@ struct ConsoleHooks {
   std::function<bool()> inputEnded;
   // Text rows of the screen; 25 when unknown.
   std::function<int()> screenRows;
+  // True when a person watches the output: standard output is a terminal.
+  // Paging and the progress indicator are for that person only.
+  std::function<bool()> outputIsTerminal;
 };
 
 // The hooks of the real terminal.
@@ -40,6 +43,8 @@ void flushConsole();
 int readConsoleKey();
 bool consoleInputEnded();
 int consoleRows();
+// The outputIsTerminal hook; false when the hooks have none.
+bool consoleIsTerminal();
 
 // Where the bytes of one key press come from. `next` waits for the next
 // byte (-1 at the end of the input); `arrivesWithin` tells whether a byte is

@@ -7,6 +7,9 @@
 
 #include <cstdlib>
 #include <random>
+#include <utility>
+
+#include "platform/paths.h"
 
 namespace jubilot::platform {
 namespace {
@@ -14,6 +17,29 @@ namespace {
 std::mt19937& generator() {
   static std::mt19937 g;
   return g;
+}
+
+std::string withSlash(std::string dir) {
+  if (dir.empty() || dir.back() != '/') {
+    dir += '/';
+  }
+  return dir;
+}
+
+std::string executableDir() {
+  std::string dir;
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n > 0) {
+    dir.assign(buf, static_cast<std::size_t>(n));
+    dir.erase(dir.rfind('/') + 1);
+  }
+  return withSlash(std::move(dir));
+}
+
+const char* setAndNotEmpty(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
 }  // namespace
@@ -29,20 +55,26 @@ void prepareHeap() {
   ::mallopt(M_TRIM_THRESHOLD, KEPT_FREE);
 }
 
-std::string programDir() {
-  std::string dir;
-  if (const char* env = std::getenv("JUBILOT_DIR"); env != nullptr && *env != '\0') {
-    dir = env;
-  } else {
-    char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n > 0) {
-      dir.assign(buf, static_cast<std::size_t>(n));
-      dir.erase(dir.rfind('/') + 1);
-    }
+std::string userConfigDir() {
+  if (const char* config = setAndNotEmpty("XDG_CONFIG_HOME")) {
+    return withSlash(config) + "jubilot/";
   }
-  if (dir.empty() || dir.back() != '/') {
-    dir += '/';
+  if (const char* home = setAndNotEmpty("HOME")) {
+    return withSlash(home) + ".config/jubilot/";
+  }
+  return {};
+}
+
+std::string programDir(std::string_view iniName) {
+  if (const char* env = setAndNotEmpty("JUBILOT_DIR")) {
+    return withSlash(env);
+  }
+  std::string dir = executableDir();
+  if (!fileExists(dir + std::string(iniName))) {
+    const std::string user = userConfigDir();
+    if (!user.empty() && fileExists(user + std::string(iniName))) {
+      return user;
+    }
   }
   return dir;
 }

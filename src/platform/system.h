@@ -4,12 +4,22 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace jubilot::platform {
 
-// The directory of the running executable, ending in "/"; the variable
-// JUBILOT_DIR, when set and not empty, names it instead.
-std::string programDir();
+// The program directory, ending in "/": the one that the variable
+// JUBILOT_DIR names when it is set and not empty ("/" appended when
+// missing); otherwise the directory of the running executable, unless that
+// holds no file `iniName` (found without regard to case) and
+// userConfigDir() does, which makes an installed program find a user's
+// files without settings. When neither holds one, the executable's.
+std::string programDir(std::string_view iniName);
+
+// Where a user keeps the program's files: $XDG_CONFIG_HOME/jubilot/, or
+// $HOME/.config/jubilot/ when XDG_CONFIG_HOME is unset or empty; empty
+// when HOME is not known either.
+std::string userConfigDir();
 
 // The value of an environment variable, or nullopt when it is not set.
 std::optional<std::string> environmentVariable(const char* name);

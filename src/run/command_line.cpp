@@ -15,6 +15,8 @@ constexpr std::string_view BAD_SWITCH = "Fehler: ung\x81ltiger Schalter: /";
 constexpr std::string_view BAD_ADD = "Fehler: /ADD: Parameterformat falsch";
 constexpr std::string_view BAD_DAYS = "Fehler: /D: Parameterformat falsch";
 constexpr std::string_view BAD_LOG_DAYS = "Fehler: /L: Parameterformat falsch";
+constexpr std::string_view LONG_HELP = "--help";
+constexpr std::string_view LONG_VERSION = "--version";
 
 constexpr std::array<std::string_view, 31> USAGE_LINES = {
     "",
@@ -166,6 +168,14 @@ unsigned readSwitchNumber(std::string_view text) {
 CommandLineFlags parseCommandLine(const std::vector<std::string_view>& arguments) {
   CommandLineFlags flags;
   for (const std::string_view argument : arguments) {
+    if (argument == LONG_HELP) {
+      flags.request = LongRequest::Help;
+      break;
+    }
+    if (argument == LONG_VERSION) {
+      flags.request = LongRequest::Version;
+      break;
+    }
     parseArgument(argument, flags);
   }
   return flags;

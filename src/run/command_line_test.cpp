@@ -91,6 +91,28 @@ TEST(ParseCommandLine, StopsOnTheFirstBadArgument) {
   resetSettings();
 }
 
+TEST(ParseCommandLine, GnuFormsEndTheWalk) {
+  struct Case {
+    std::vector<std::string_view> args;
+    LongRequest request;
+    bool verbose;
+  };
+  const Case cases[] = {
+      {{"--help"}, LongRequest::Help, false},
+      {{"--version"}, LongRequest::Version, false},
+      {{"/V", "--version", "/nonsense"}, LongRequest::Version, true},
+      {{"--help", "/V", "--version"}, LongRequest::Help, false},
+      {{"/V"}, LongRequest::None, true},
+  };
+  for (const Case& c : cases) {
+    resetSettings();
+    EXPECT_EQ(parseCommandLine(c.args).request, c.request) << c.args[0];
+    EXPECT_EQ(settings.verbose, c.verbose) << c.args[0];
+    EXPECT_FALSE(settings.help) << c.args[0];
+  }
+  resetSettings();
+}
+
 TEST(ReadSwitchNumber, DecimalAfterLeadingSpacesElseZero) {
   EXPECT_EQ(readSwitchNumber("42"), 42u);
   EXPECT_EQ(readSwitchNumber("  42"), 42u);

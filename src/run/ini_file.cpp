@@ -39,6 +39,17 @@ void stopMissing(std::string_view what, std::string_view path) {
   fatalError(1, concat({"Fehler: ", what, path, " nicht gefunden."}));
 }
 
+// A missing INI file is what a first run meets: a second line says where
+// the files belong.
+void stopMissingIni(std::string_view path) {
+  std::string userDir = platform::userConfigDir();
+  if (userDir.empty()) {
+    userDir = "~/.config/jubilot/";
+  }
+  fatalError(1, concat({"Fehler: INI-Datei ", path, " nicht gefunden.\nHinweis: Dateien nach ",
+                        userDir, " kopieren oder JUBILOT_DIR auf ihr Verzeichnis setzen."}));
+}
+
 void requireOwnFile(const std::string& path, std::string_view what) {
   if (!fileExists(path)) {
     stopMissing(what, path);
@@ -94,7 +105,7 @@ IniStore loadIni(std::string_view path) {
   const std::string name = iniReadName(path);
   std::vector<Text> lines;
   if (platform::readTextLines(name, lines) == platform::ReadStatus::NotFound) {
-    stopMissing("INI-Datei ", name);
+    stopMissingIni(name);
   }
   return parseIniLines(lines);
 }
@@ -123,7 +134,9 @@ void applyIniFile(const CommandLineFlags& flags) {
   // so /INI:MYCONF finds MYCONF.INI and /I names it.
   settings.iniFileName = Text(iniReadName(settings.iniFileName));
   const std::string iniPath = ownFilePath(settings.iniFileName);
-  requireOwnFile(iniPath, "INI-Datei ");
+  if (!fileExists(iniPath)) {
+    stopMissingIni(iniPath);
+  }
   const IniStore ini = loadIni(iniPath);
 
   settings.xpPath = iniValue(ini, "ENVIRONMENT", "XP-PATH").str();

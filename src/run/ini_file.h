@@ -2,8 +2,11 @@
 // takes the CrossPoint path, the file names and the preferences from it.
 //
 // applyIniFile stops the run on the first failed check:
-//   1   "Fehler: INI-Datei ... nicht gefunden." (also Daten, Konfigurationsdatei,
-//       Signaturdatei)
+//   1   "Fehler: INI-Datei ... nicht gefunden." followed by the line
+//       "Hinweis: Dateien nach " + userConfigDir() (~/.config/jubilot/ where
+//       it is not known) + " kopieren oder JUBILOT_DIR auf ihr Verzeichnis
+//       setzen."; the same message, one line, for Daten, Konfigurationsdatei
+//       and Signaturdatei
 //   2   "Fehler: XP-Pfad nicht konfiguriert."
 //   3   "Fehler: XP-Pfad ... falsch oder AUTOEXEC Verzeichnis nicht gefunden."
 //   16  "Fehler: INI: ACTION_CHECK_FAIL: falscher Parameter: " + value

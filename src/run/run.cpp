@@ -106,7 +106,19 @@ void configure(const std::vector<std::string_view>& arguments) {
   resetSettings();
   settings.pageLength = static_cast<std::int16_t>(screenRows() - 2);
   const CommandLineFlags flags = parseCommandLine(arguments);
-  settings.programDir = platform::programDir();
+  if (flags.request == LongRequest::Help) {
+    // The usage text needs no files: a new user asks before setting up.
+    settings.help = true;
+    printBanner();
+    printUsage();
+    return;
+  }
+  if (flags.request == LongRequest::Version) {
+    settings.help = true;
+    writeLine(PROGRAM_TITLE);
+    return;
+  }
+  settings.programDir = platform::programDir(iniReadName(settings.iniFileName));
   takeRunLock();
   if (settings.compact) {
     settings.sort = true;

@@ -45,7 +45,7 @@ bool askYesNo(std::string_view prompt) {
 
 void pageStep(int& lineCounter, int pageLength) {
   ++lineCounter;
-  if (settings.pageMode && lineCounter >= pageLength) {
+  if (settings.pageMode && lineCounter >= pageLength && platform::consoleIsTerminal()) {
     platform::writeConsole(PAGE_PROMPT);
     platform::flushConsole();
     readKey();
@@ -62,10 +62,19 @@ void printPagedLine(std::string_view text, int& lineCounter) {
 }
 
 void showProgress() {
+  if (!platform::consoleIsTerminal()) {
+    return;
+  }
   const char step[2] = {'\b', PROGRESS_CHARS[progressCounter]};
   platform::writeConsole(std::string_view(step, 2));
   platform::flushConsole();
   progressCounter = (progressCounter + 1) % 4;
+}
+
+void endProgress() {
+  if (platform::consoleIsTerminal()) {
+    platform::writeConsole("\b!");
+  }
 }
 
 int screenRows() { return platform::consoleRows(); }

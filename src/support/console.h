@@ -32,16 +32,21 @@ int readKey();
 // true for J. At the end of the input the answer is N.
 bool askYesNo(std::string_view prompt);
 
-// Counts one output line; with page mode on, at `pageLength` lines waits
-// for a key behind the prompt line, blanks it out and starts a new count.
+// Counts one output line; with page mode on and the output on a terminal,
+// at `pageLength` lines waits for a key behind the prompt line, blanks it
+// out and starts a new count. Output to a pipe or a file never waits.
 void pageStep(int& lineCounter, int pageLength);
 // Writes the text and a line end, then makes a pageStep with the run's
 // page length.
 void printPagedLine(std::string_view text, int& lineCounter);
 
 // One step of the turning progress character: backspace, then the next of
-// "-", "\", "|", "/".
+// "-", "\", "|", "/". Writes nothing when the output is no terminal.
 void showProgress();
+// Puts the "!" that opened a turning progress character back in its place
+// (backspace, "!"); nothing when the output is no terminal, where that "!"
+// stands alone.
+void endProgress();
 
 // Text rows of the screen (25 when unknown).
 int screenRows();

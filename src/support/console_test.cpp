@@ -76,6 +76,22 @@ TEST(PageStep, PausesAtAFullPageOnlyInPageMode) {
   resetSettings();
 }
 
+TEST(PageStep, OnAPipeOnlyCountsEvenInPageMode) {
+  resetSettings();
+  settings.pageLength = 3;
+  settings.pageMode = true;
+  ScriptedConsole console("ab");
+  console.setTerminal(false);
+  int counter = 0;
+  for (int i = 1; i <= 7; ++i) {
+    printPagedLine(std::to_string(i), counter);
+  }
+  EXPECT_EQ(console.output(), "1\n2\n3\n4\n5\n6\n7\n");
+  EXPECT_EQ(console.keysRead(), 0u);
+  EXPECT_EQ(counter, 7);
+  resetSettings();
+}
+
 TEST(ShowProgress, TurnsThroughFourCharacters) {
   ScriptedConsole console;
   for (int i = 0; i < 5; ++i) {
@@ -87,6 +103,22 @@ TEST(ShowProgress, TurnsThroughFourCharacters) {
   ASSERT_EQ(out.size(), 10u);
   const std::string twice = cycle + cycle;
   EXPECT_NE(twice.find(out), std::string::npos) << out;
+}
+
+TEST(ShowProgress, WritesNothingOnAPipe) {
+  ScriptedConsole console;
+  console.setTerminal(false);
+  for (int i = 0; i < 5; ++i) {
+    showProgress();
+  }
+  endProgress();
+  EXPECT_EQ(console.output(), "");
+}
+
+TEST(ShowProgress, EndPutsTheExclamationMarkBackOnATerminal) {
+  ScriptedConsole console;
+  endProgress();
+  EXPECT_EQ(console.output(), "\b!");
 }
 
 TEST(VaryFileName, ChangesOneLetterOfTheNameOnly) {

@@ -23,6 +23,11 @@ BINARY = None  # set by run.py
 
 DEFAULT_DATE = "2026-12-21 10:00:00"
 
+# The line after "Fehler: INI-Datei ... nicht gefunden.", as a run without
+# HOME and XDG_CONFIG_HOME (the runs of these cases) shows it.
+INI_HINT = ("Hinweis: Dateien nach ~/.config/jubilot/ kopieren oder JUBILOT_DIR auf ihr "
+            "Verzeichnis setzen.\n")
+
 
 def cp437(text):
     """The code page 437 bytes of a str."""

@@ -45,6 +45,7 @@ BLANK_PROMPT = "\r" + " " * 54 + "\r"
 
 
 def paged_usage(page_length=23):
+    """The usage text as a terminal of page_length + 2 rows shows it."""
     out = ""
     counter = 0
     for line in USAGE:
@@ -56,25 +57,31 @@ def paged_usage(page_length=23):
     return out
 
 
+# The usage text as a pipe gets it: no pauses, whatever the page mode.
+PIPED_USAGE = "".join(line + "\n" for line in USAGE)
+
+
 class Help(e2e.Case):
-    def test_help_prints_banner_and_usage_paged_after_23_lines(self):
+    def test_help_prints_banner_and_usage_without_pauses_into_a_pipe(self):
+        # A terminal gets a pause after 23 lines (test_terminal.py).
         self.tree.minimal_files()
-        expected = BANNER + "\n".join(USAGE[:23]) + "\n" + PROMPT + BLANK_PROMPT + \
-            "\n".join(USAGE[23:]) + "\n"
-        self.assertEqual(len(PROMPT), 54)
+        expected = BANNER + PIPED_USAGE
+        self.assertNotIn(PROMPT, expected)
         self.assertOutput(self.tree.run("/H"), 0, expected)
         self.assertOutput(self.tree.run("-?"), 0, expected)
-        # Quiet does not hide the banner of a help call; batch does not stop the paging.
+        # Quiet does not hide the banner of a help call; page mode does not
+        # make a pipe wait.
         self.assertOutput(self.tree.run("/Q", "/h", "/B"), 0, expected)
+        self.assertOutput(self.tree.run("/H", "/P"), 0, expected)
 
     def test_help_still_needs_the_ini_file(self):
-        out = BANNER + paged_usage() + \
-            "Fehler: INI-Datei %sJUBILOT.INI nicht gefunden.\n" % self.tree.prog
+        out = BANNER + PIPED_USAGE + \
+            "Fehler: INI-Datei %sJUBILOT.INI nicht gefunden.\n" % self.tree.prog + e2e.INI_HINT
         self.assertOutput(self.tree.run("/H"), 1, out)
 
     def test_help_stops_on_a_missing_crosspoint_path(self):
         self.tree.write_ini(xp_path=False)
-        out = BANNER + paged_usage() + "Fehler: XP-Pfad nicht konfiguriert.\n"
+        out = BANNER + PIPED_USAGE + "Fehler: XP-Pfad nicht konfiguriert.\n"
         self.assertOutput(self.tree.run("/H"), 2, out)
 
     def test_help_reads_no_cfg_or_dat_file(self):
@@ -86,12 +93,40 @@ class Help(e2e.Case):
         self.assertEqual(code, 0)
         self.assertTrue(out.endswith(e2e.cp437(USAGE[-2] + "\n\n")))
 
-    def test_usage_keys_come_from_a_closed_input(self):
-        # With page mode the prompt waits for a key; a closed input answers Enter.
+    def test_usage_into_a_pipe_takes_no_key(self):
+        # The keys stay unread: no prompt waits for them.
         self.tree.minimal_files()
-        code, out = self.tree.run("/H", stdin=b"")
+        code, out = self.tree.run("/H", stdin=b"xyz")
         self.assertEqual(code, 0)
-        self.assertEqual(out.count(e2e.cp437(PROMPT)), 1)
+        self.assertEqual(out.count(e2e.cp437(PROMPT)), 0)
+
+
+class GnuForms(e2e.Case):
+    def test_help_and_version_need_no_file(self):
+        # An empty program directory: no INI file, no lock file made.
+        cases = [
+            (["--help"], BANNER + PIPED_USAGE),
+            (["--version"], "Jubilot v2.30\n"),
+            # The switches before it are checked; those after it are not.
+            (["/V", "--help", "/xyz"], BANNER + PIPED_USAGE),
+            (["/Q", "--version", "--help"], "Jubilot v2.30\n"),
+            (["--help", "--version"], BANNER + PIPED_USAGE),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args):
+                self.assertOutput(self.tree.run(*args), 0, expected)
+                self.assertEqual(self.tree.listdir("prog"), ["JUBILOT.HIS"])
+
+    def test_only_the_exact_gnu_forms_count(self):
+        cases = [
+            (["/xyz", "--help"], "Fehler: ungültiger Schalter: /XYZ"),
+            (["--HELP"], "Fehler: ungültiger Schalter: /-HELP"),
+            (["--hel"], "Fehler: ungültiger Schalter: /-HEL"),
+            (["--version=1"], "Fehler: ungültiger Schalter: /-VERSION=1"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                self.assertOutput(self.tree.run(*args), 14, message + "\n")
 
 
 class BadArguments(e2e.Case):

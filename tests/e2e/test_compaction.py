@@ -100,10 +100,12 @@ class Compaction(CompactionCase):
                           + "MSADDSADSADDDDSADDADDDSAD\n\n" + REMOVING
                           # Servers: box1 and Box1 go into BOX1 (one address each);
                           # Zbox goes into ZBOX, the one that matched a box (two).
-                          + "!\b-\b!!\b\\\b!s!\b|\b/\b!"
+                          # A pipe gets no turning progress characters: each
+                          # "!" stands once (the terminal: test_terminal.py).
+                          + "!!s!"
                           # Addresses: ANNA MEIER brings four dates to Anna Meier;
                           # MUELLER three and mueller one to Müller.
-                          + "!\b-\b\\\b|\b/\b!a!\b-\b\\\b|\b!!\b/\b!"
+                          + "!a!!"
                           # Dates: the second appointment of 2027 and the second
                           # birthday with 3 lead days; the second plain 24.12. and
                           # the second weekly series.
@@ -143,7 +145,7 @@ class Compaction(CompactionCase):
                "D:GEBURTSTAG,1.3.1970,1"]
         self.files(dat)
         self.assertOutput(self.tree.run("/S"), 0, BANNER + READING + "SADSAD\n\n" + REMOVING
-                          + "!\b-\b!!\b\\\b!!\n\n" + NO_MAIL)
+                          + "!!!\n\n" + NO_MAIL)
         self.assertDat(dat)
         self.assertFalse(self.tree.exists("prog/JUBILDAT.BAK"))
 
@@ -204,7 +206,7 @@ class ImportAndCompact(CompactionCase):
         self.assertTrue(second.startswith(READING + "SAD\n\nWarnung in Zeile 4:\n"), second)
         # The second reading finds the imported server, address and date,
         # and the two servers become one.
-        self.assertIn("\n\nSAD\n\n" + REMOVING + "!\b-\b!a\n\n", second)
+        self.assertIn("\n\nSAD\n\n" + REMOVING + "!a\n\n", second)
         future = "Warnung in %sJUBILOT.DAT: Datum liegt in der Zukunft." % self.tree.prog
         self.assertEqual(console.count(future), 2)
         report = self.tree.read("xp/AUTOEXEC/REPORT00.zer").decode("cp437")

@@ -311,7 +311,8 @@ class Lock(DeliveryCase):
         cases = [
             ("a daily run", lambda: None, 0, lambda: ""),
             ("a run without its INI file", lambda: os.remove(self.tree.prog + "JUBILOT.INI"), 1,
-             lambda: "Fehler: INI-Datei %sJUBILOT.INI nicht gefunden.\n" % self.tree.prog),
+             lambda: "Fehler: INI-Datei %sJUBILOT.INI nicht gefunden.\n" % self.tree.prog
+             + e2e.INI_HINT),
         ]
         for what, breakage, code, rest in cases:
             with self.subTest(what):

@@ -135,8 +135,8 @@ class Reports(FidoCase):
 
     def test_the_report_follows_the_run_and_pages(self):
         # Without /Q the report comes after the run's count line; with /P
-        # the paging prompt comes first and after each page (25 rows: 23
-        # lines), keys from standard input.
+        # a pipe still gets no paging prompt (a terminal gets one first and
+        # after each page).
         self.files(dat([("2:240/5", [("Hans Muster@2:240/5", NOT_DUE)])]))
         code, out = self.tree.run("/FC2")
         self.assertEqual(code, 0)
@@ -145,10 +145,8 @@ class Reports(FidoCase):
                 self.HEAD + [" -> ok, Sysop: Hans Muster", "", "Hans Muster@2:240/5",
                              " -> ok.", "", "", "2 Adressen getestet, 0 Warnungen, 0 Fehler.",
                              ""]))), out)
-        prompt = "--- Weiter --- Bitte die Any-Key-Taste dr" + UE + "cken ... :-)"
-        page = prompt + "\r" + " " * len(prompt) + "\r"
         self.assertOutput(self.tree.run("/Q", "/P", "/FC0", stdin=b"xy"), 0,
-                          page + report_lines(["", "FTN-Adress-Check:", "", "",
+                          report_lines(["", "FTN-Adress-Check:", "", "",
                                                "Server: 2:240/5", "", "",
                                                "2 Adressen getestet, 0 Warnungen, 0 Fehler.",
                                                ""]))

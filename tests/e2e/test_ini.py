@@ -167,7 +167,7 @@ class Checks(e2e.Case):
         # Each case: what to break, exit code, message.
         cases = [
             (lambda: os.remove(p + "JUBILOT.INI"), 1,
-             "Fehler: INI-Datei %sJUBILOT.INI nicht gefunden." % p),
+             "Fehler: INI-Datei %sJUBILOT.INI nicht gefunden.\n" % p + e2e.INI_HINT[:-1]),
             (lambda: t.write_ini(xp_path=False), 2, "Fehler: XP-Pfad nicht konfiguriert."),
             (lambda: t.write_ini(xp_path=t.root + "/nirgends"), 3,
              "Fehler: XP-Pfad %s/nirgends/ falsch oder AUTOEXEC Verzeichnis nicht gefunden."
@@ -202,7 +202,8 @@ class Checks(e2e.Case):
     def test_checks_run_in_order(self):
         # With everything missing, the INI file is reported first, then the path, ...
         self.assertOutput(self.tree.run("/Q"), 1,
-                          "Fehler: INI-Datei %sJUBILOT.INI nicht gefunden.\n" % self.tree.prog)
+                          "Fehler: INI-Datei %sJUBILOT.INI nicht gefunden.\n" % self.tree.prog
+                          + e2e.INI_HINT)
         self.tree.write_ini()
         self.assertOutput(self.tree.run("/Q"), 1,
                           "Fehler: Daten %sJUBILOT.DAT nicht gefunden.\n" % self.tree.prog)
@@ -212,7 +213,8 @@ class Checks(e2e.Case):
         self.tree.minimal_files()
         self.tree.write("prog/OTHER.CFG", "egal\r\n")
         self.assertOutput(self.tree.run("/Q", "/INI:OTHER.CFG"), 1,
-                          "Fehler: INI-Datei %sOTHER.ini nicht gefunden.\n" % self.tree.prog)
+                          "Fehler: INI-Datei %sOTHER.ini nicht gefunden.\n" % self.tree.prog
+                          + e2e.INI_HINT)
 
 
 class ConsoleEncoding(e2e.Case):

@@ -37,6 +37,6 @@ class Install(e2e.Case):
         code, out = e2e.run_binary(binary, ["/Q", "/B", "/DL"], cwd=self.tree.root, env={
             "JUBILOT_DIR": os.path.join(work, "prog"), "XP": os.path.join(work, "xp")})
         self.assertEqual(code, 0, out)
-        self.assertIn(b"2 Mail(s) erzeugt.\n", out)
-        self.assertIn(b"\n9 Termine.\n", out)
+        self.assertIn(b"3 Mail(s) erzeugt.\n", out)
+        self.assertIn(b"\n11 Termine.\n", out)
         self.assertIn("ZBOX.ips", os.listdir(os.path.join(work, "xp", "AUTOEXEC")))

@@ -6,7 +6,10 @@ The listings are the last output of a run, so each case compares the end of
 the console text with the whole listing and checks that no part of it came
 earlier; what the phases before the listings print is not this file's
 business."""
+import os
+
 import e2e
+import terminal
 from test_command_line import BANNER
 
 PAUSE = "--- Weiter --- Bitte die Any-Key-Taste drücken ... :-)\r" + " " * 54 + "\r"
@@ -228,8 +231,7 @@ class Limits(ListingCase):
 
 
 class Paging(ListingCase):
-    def test_pages_of_23_lines_after_a_first_key(self):
-        lines = verbose_lines(FILE_ORDER, (4, 5, 10)) + compact_lines(AGE_ORDER)
+    def paged(self, lines):
         # The first step waits at once, then every 23rd line fills a page; the
         # compact list goes on with the count of the verbose list.
         expected = PAUSE
@@ -237,9 +239,30 @@ class Paging(ListingCase):
             expected += line + "\n"
             if number % 23 == 0:
                 expected += PAUSE
+        return expected
+
+    def test_pages_of_23_lines_after_a_first_key_on_a_terminal(self):
+        lines = verbose_lines(FILE_ORDER, (4, 5, 10)) + compact_lines(AGE_ORDER)
+        expected = self.paged(lines)
         self.assertEqual(lines[22:24], ["", "Adresse: Otto@altbox.de"])
         self.assertEqual(expected.count(PAUSE), 3)
-        self.assertListing(self.tree.run("/Q", "/V", "/AL", "/P", stdin=b"xyz"), expected,
+        pid, master, slave = terminal.spawn(
+            self, ["/Q", "/V", "/AL", "/P"], {"JUBILOT_DIR": self.tree.prog, "LANG": "C"},
+            rows=25, date=e2e.DEFAULT_DATE)
+        screen = b""
+        for _ in range(3):
+            screen += terminal.read_until(master, e2e.cp437(PAUSE[:54]))
+            terminal.wait_for_raw_keys(slave)
+            os.write(master, b"x")
+        screen += terminal.read_until(master, b"\n%d Termine.\r\n\r\n" % len(AGE_ORDER))
+        self.assertEqual(terminal.wait_or_kill(pid), 0)
+        screen += terminal.read_until(master, b"\x00", timeout=0.5)
+        self.assertListing((0, screen.replace(b"\r\n", b"\n")), expected, banner=True)
+
+    def test_a_pipe_gets_no_pauses_in_page_mode(self):
+        # The same run with its output into a pipe: the keys stay unread.
+        lines = verbose_lines(FILE_ORDER, (4, 5, 10)) + compact_lines(AGE_ORDER)
+        self.assertListing(self.tree.run("/Q", "/V", "/AL", "/P", stdin=b"xyz"), text(lines),
                            banner=True)
 
     def test_batch_mode_never_waits(self):

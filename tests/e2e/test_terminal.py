@@ -8,6 +8,7 @@ import e2e
 import terminal
 from terminal import read_until, wait_or_kill
 from test_command_line import BANNER, PROMPT, USAGE
+from test_compaction import CFG, BOXES, READING, REMOVING, NO_MAIL
 
 
 class Terminal(e2e.Case):
@@ -95,3 +96,24 @@ class Terminal(e2e.Case):
         self.assertEqual(wait_or_kill(pid), 0)
         self.assert_cooked(slave)
 
+
+    def test_progress_characters_turn_on_a_terminal_only(self):
+        # Two servers that are one after folding, each with an address that
+        # is one: the "!" of each merge turns while a record moves and comes
+        # back after it. A pipe gets each "!" once (test_compaction.py).
+        dat = ["S:BOX", "A:anna@box", "D:GEBURTSTAG,1.3.1970,1", "S:box", "A:anna@box",
+               "D:GEBURTSTAG,1.3.1970,1"]
+        self.tree.write_ini()
+        self.tree.write_dat(dat)
+        self.tree.write_cfg(CFG)
+        self.tree.write_sig(["Gruss, Erika"])
+        self.tree.write_boxes(BOXES)
+        head = BANNER + READING + "SADSAD\n\n" + REMOVING
+        pid, master, slave = terminal.spawn(self, ["/S"], {"JUBILOT_DIR": self.tree.prog,
+                                                           "LANG": "C"},
+                                            date=e2e.DEFAULT_DATE)
+        out = read_until(master, e2e.cp437(NO_MAIL).replace(b"\n", b"\r\n"))
+        self.assertEqual(wait_or_kill(pid), 0)
+        self.assertEqual(out.replace(b"\r\n", b"\n").decode("cp437"),
+                         head + "!\b-\b!!\b\\\b!!\n\n" + NO_MAIL)
+        self.assertOutput(self.tree.run("/S"), 0, head + "!!!\n\n" + NO_MAIL)

@@ -14,6 +14,7 @@ ScriptedConsole::ScriptedConsole(std::string_view keys, int rows) : keys_(keys),
   };
   hooks.inputEnded = [this] { return next_ >= keys_.size(); };
   hooks.screenRows = [this] { return rows_; };
+  hooks.outputIsTerminal = [this] { return terminal_; };
   previous_ = platform::setConsole(std::move(hooks));
 }
 

@@ -1,6 +1,7 @@
 // A console for unit tests: keys come from a string, output goes into a
-// string, the screen has a fixed number of rows. Installs itself for its
-// lifetime and puts the previous console back afterwards.
+// string, the screen has a fixed number of rows. The output counts as a
+// terminal unless setTerminal(false) makes it a pipe. Installs itself for
+// its lifetime and puts the previous console back afterwards.
 #pragma once
 
 #include <cstddef>
@@ -23,12 +24,15 @@ class ScriptedConsole {
   const std::string& output() const { return output_; }
   void clearOutput() { output_.clear(); }
   std::size_t keysRead() const { return next_; }
+  // Whether the output counts as a terminal (true) or a pipe or file.
+  void setTerminal(bool terminal) { terminal_ = terminal; }
 
  private:
   std::string keys_;
   std::size_t next_ = 0;
   std::string output_;
   int rows_;
+  bool terminal_ = true;
   platform::ConsoleHooks previous_;
 };
 
