@@ -424,6 +424,9 @@ class TerminalAnswer(FidoCase):
                 pid, master, slave = self.spawn("/Q")
                 out = read_until(master, b"(j/n)? ")
                 self.assertTrue(out.endswith(b"(j/n)? "), out)
+                # Typed only once the prompt reads raw keys: before, the
+                # terminal itself would echo it.
+                terminal.wait_for_raw_keys(slave)
                 # A key that is no answer is ignored and not echoed.
                 os.write(master, b"x")
                 time.sleep(0.3)
