@@ -76,7 +76,7 @@ TEST_F(Compaction, WritesTheUniformLayout) {
       "S:",
       "a:  *Kalender  ",
       "D:TERMIN,&termin(10.03.2027),0",
-      "D:RUHE,1.1.2000,-1",
+      "D:RUHE,1.1.2000,65535",
       "M: $x = Gr\x81\xE1"
       "e aus $ORT",
       "S:meinbox",
@@ -175,13 +175,14 @@ TEST_F(Compaction, ACompactedFileStaysAsItIs) {
 // the next line where the record allows it, or loses the blanks of the
 // layout; it reads back whole either way.
 TEST_F(Compaction, ALongRecordStillReadsBackWhole) {
-  const std::string occasion(240, 'O');
-  const std::string alias(236, 'a');  // "A:anna@example.com," + alias: 255 bytes
+  // Address and occasion as long as a log line allows: 240 bytes together.
+  const std::string occasion(239, 'O');
+  const std::string alias(251, 'a');  // "A:a," + alias: 255 bytes
   const std::string server(253, 'S');
   const std::string value(248, 'v');
   const Lines dat = {
-      "M:$W=" + value,       "S:" + server,  "A:anna@example.com," + alias,
-      "D:" + occasion + ",", "24.12.1980,7", "D:" + std::string(243, 'K') + ",24.12.,1",
+      "M:$W=" + value,       "S:" + server,  "A:a," + alias,
+      "D:" + occasion + ",", "24.12.1980,7", "D:" + std::string(239, 'K') + ",24.12.,1",
   };
   const Lines once = compacted(dat);
   EXPECT_EQ(once, (Lines{
@@ -191,11 +192,10 @@ TEST_F(Compaction, ALongRecordStillReadsBackWhole) {
                       "",
                       "S:" + server,
                       "",
-                      "A:anna@example.com," + alias,
-                      "D: " + std::string(243, 'K') + ", 24.12.,",
-                      "1",
-                      "D: " + occasion + ",",
-                      "24.12.1980, 7",
+                      "A:a," + alias,
+                      "D: " + std::string(239, 'K') + ", 24.12., 1",
+                      "D: " + occasion + ", 24.12.1980,",
+                      "7",
                       "",
                   }));
   for (const std::string& line : once) {
