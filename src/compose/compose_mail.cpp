@@ -5,6 +5,7 @@
 
 #include "calendar/date_format.h"
 #include "compose/template.h"
+#include "data/cfg_file.h"
 #include "data/tables.h"
 #include "fido/ftn_address.h"
 #include "fido/ftn_check.h"
@@ -54,14 +55,8 @@ bool askBeforeSending(const FtnCheckResult& check, std::string_view address) {
 // The occasion of the CFG file with this (upper-cased) name; ends the run
 // with exit code 12 when there is none or it has no subject.
 const Occasion& findOccasion(std::string_view occasion) {
-  const Text key = upperCopy(occasion);
-  for (const Occasion& candidate : occasions) {
-    if (candidate.name == key) {
-      if (candidate.description.empty()) {
-        break;
-      }
-      return candidate;
-    }
+  if (const Occasion* found = occasionForMail(occasions, occasion)) {
+    return *found;
   }
   fatalError(12, "Fehler: Anlass " + Text(occasion) + " nicht in CFG vorhanden.");
 }

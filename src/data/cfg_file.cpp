@@ -41,6 +41,7 @@ void readTemplate(LineSource& source, std::string_view path, Occasion& occasion)
 
 void parseCfgLines(std::vector<Text> lines, std::string_view path, OccasionTable& table) {
   LineSource source{std::move(lines), 0};
+  watchEncoding(source);
   const std::string syntaxError = concat({"Fehler in ", path, "."});
   runState.lineNumber = 0;
   Text rest = readDataLine(source);
@@ -55,6 +56,17 @@ void parseCfgLines(std::vector<Text> lines, std::string_view path, OccasionTable
     readTemplate(source, path, occasion);
     rest = readDataLine(source);
   }
+  warnIfUtf8(source, path);
+}
+
+const Occasion* occasionForMail(const OccasionTable& table, std::string_view name) {
+  const Text key = upperCopy(name);
+  for (const Occasion& candidate : table) {
+    if (candidate.name == key) {
+      return candidate.description.empty() ? nullptr : &candidate;
+    }
+  }
+  return nullptr;
 }
 
 void readCfgFile() {

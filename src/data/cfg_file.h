@@ -37,4 +37,10 @@ void parseCfgLines(std::vector<Text> lines, std::string_view path, OccasionTable
 // Reads settings.programDir + settings.cfgFileName into `occasions`.
 void readCfgFile();
 
+// The occasion that a date of this name is mailed with: the first in
+// `table` whose name is the upper-cased `name`. Nothing when there is none,
+// or when that one has no description, which every mail needs as its
+// subject.
+const Occasion* occasionForMail(const OccasionTable& table, std::string_view name);
+
 }  // namespace jubilot

@@ -11,10 +11,12 @@
 #include "tests/support/fresh_run.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/text_lines.h"
 
 namespace jubilot {
 namespace {
 
+using testing::linesOf;
 using testing::ScopedTempDir;
 using testing::ScriptedConsole;
 
@@ -171,6 +173,32 @@ TEST_F(CfgFile, ReadsTheFileInTheProgramDirectory) {
   dir.write("anlass.cfg", "Geburtstag = Alles Gute\r\n-*-\r\nHallo,\r\n-*-");
   readCfgFile();
   EXPECT_EQ(contents(occasions), (std::vector<Expected>{{"GEBURTSTAG", "Alles Gute", {"Hallo,"}}}));
+}
+
+TEST_F(CfgFile, AFileInUtfEightIsWarnedOfAndReadAsItStands) {
+  ScopedTempDir dir;
+  settings.programDir = dir.path();
+  settings.report = true;
+  // A template saved in UTF-8: its umlauts would reach every mail as
+  // two characters of code page 437.
+  dir.write("JUBILOT.CFG", "Geburtstag = Gl\xC3\xBC" "ckwunsch\r\n-*-\r\nHallo J\xC3\xBCrgen,\r\n-*-\r\n");
+  ScriptedConsole console;
+  readCfgFile();
+  const std::string warning =
+      "Warnung in " + dir.path() + "JUBILOT.CFG: Datei scheint UTF-8 statt Codepage 437 zu sein.";
+  EXPECT_EQ(console.output(), "\n\n" + warning + "\n\n");
+  EXPECT_EQ(contents(occasions), (std::vector<Expected>{{"GEBURTSTAG", "Gl\xC3\xBC" "ckwunsch",
+                                                         {"Hallo J\xC3\xBCrgen,"}}}));
+  EXPECT_EQ(runState.reportEvents, 1);
+  EXPECT_EQ(linesOf(reportLines), (std::vector<std::string>{"", warning, ""}));
+}
+
+TEST_F(CfgFile, CodePage437IsReadWithoutAWord) {
+  ScriptedConsole console;
+  OccasionTable table;
+  parseCfgLines({"Geburtstag = Gl\x81" "ckwunsch", "-*-", "Hallo J\x81rgen,", "-*-"}, "/p/J.CFG",
+                table);
+  EXPECT_EQ(console.output(), "");
 }
 
 TEST_F(CfgFile, MessagesNameTheFileAsTheProgramBuiltItsPath) {

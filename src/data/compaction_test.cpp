@@ -78,7 +78,7 @@ TEST_F(Compaction, WritesTheUniformLayout) {
       "S:",
       "a:  *Kalender  ",
       "D:TERMIN,&termin(10.03.2027),0",
-      "D:RUHE,1.1.2000,-1",
+      "D:RUHE,1.1.2000,65535",
       "M: $x = Gr\x81\xE1"
       "e aus $ORT",
       "S:meinbox",
@@ -180,13 +180,14 @@ TEST_F(Compaction, ACompactedFileStaysAsItIs) {
 // the next line where the record allows it, or loses the blanks of the
 // layout; it reads back whole either way.
 TEST_F(Compaction, ALongRecordStillReadsBackWhole) {
-  const std::string occasion(240, 'O');
-  const std::string alias(236, 'a');  // "A:anna@example.com," + alias: 255 bytes
+  // Address and occasion as long as a log line allows: 240 bytes together.
+  const std::string occasion(239, 'O');
+  const std::string alias(251, 'a');  // "A:a," + alias: 255 bytes
   const std::string server(253, 'S');
   const std::string value(248, 'v');
   const Lines dat = {
-      "M:$W=" + value,       "S:" + server,  "A:anna@example.com," + alias,
-      "D:" + occasion + ",", "24.12.1980,7", "D:" + std::string(243, 'K') + ",24.12.,1",
+      "M:$W=" + value,       "S:" + server,  "A:a," + alias,
+      "D:" + occasion + ",", "24.12.1980,7", "D:" + std::string(239, 'K') + ",24.12.,1",
   };
   const Lines once = compacted(dat);
   EXPECT_EQ(once, (Lines{
@@ -196,11 +197,10 @@ TEST_F(Compaction, ALongRecordStillReadsBackWhole) {
                       "",
                       "S:" + server,
                       "",
-                      "A:anna@example.com," + alias,
-                      "D: " + std::string(243, 'K') + ", 24.12.,",
-                      "1",
-                      "D: " + occasion + ",",
-                      "24.12.1980, 7",
+                      "A:a," + alias,
+                      "D: " + std::string(239, 'K') + ", 24.12., 1",
+                      "D: " + occasion + ", 24.12.1980,",
+                      "7",
                       "",
                   }));
   for (const std::string& line : once) {
@@ -273,16 +273,16 @@ TEST_F(Compaction, AMacroNamingAnEarlierOneGetsLinesOfItsOwn) {
 }
 
 // A first line that is one byte too long in the layout loses its blanks.
+// (An occasion long enough to fill a first line the same way is refused by
+// the reader already: the log could not hold its line.)
 TEST_F(Compaction, AFirstLineAtTheLimitLosesItsBlanks) {
-  const std::string occasion(252, 'O');  // "D:" + occasion + ",": 255 bytes
   const std::string name = "$" + std::string(253, 'N');  // name + "=": 255 bytes
-  const Lines dat = {"M:", name + "=", "v", "S:BOX", "A:anna@box", "D:" + occasion + ",",
-                     "1.2.,3"};
+  const Lines dat = {"M:", name + "=", "v", "S:BOX", "A:anna@box", "D:GEB,1.2.,3"};
   read(dat);
   const std::string tables = datTablesText();
   const Lines once = compactedDatLines(texts(dat));
   EXPECT_EQ(once, (Lines{"", "Makro:", name + "=", "v", "", "Server: BOX", "", "A: anna@box",
-                         "D:" + occasion + ",", "01.02., 3", ""}));
+                         "D: GEB, 01.02., 3", ""}));
   read(once);
   EXPECT_EQ(datTablesText(), tables);
 }
@@ -354,7 +354,8 @@ TEST_F(CompactionFile, ARecordTooLongForALineLeavesTheFileAsItWas) {
   const Case cases[] = {
       {{macro, "S:$Lxxxx"}, "S:" + value + "xxx"},
       {{"S:BOX", macro, "A:$L,abc"}, "A:" + value + ",ab"},
-      {{"S:BOX", "A:anna@box", macro, "D:$Lxxx,", "1.2.,3"}, "D:" + value + "xxx"},
+      // A date's occasion that long is refused by the reader already (the
+      // log could not hold its line).
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);

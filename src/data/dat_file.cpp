@@ -9,6 +9,7 @@
 #include "calendar/calendar.h"
 #include "calendar/date_macros.h"
 #include "calendar/date_value.h"
+#include "data/cfg_file.h"
 #include "data/line_reader.h"
 #include "data/records.h"
 #include "data/tables.h"
@@ -31,8 +32,16 @@ constexpr std::string_view NO_ADDRESS_TAIL = ": kein Adresseintrag.";
 constexpr std::string_view NO_DATE_TAIL = ": kein Dateneintrag.";
 constexpr std::string_view INVALID_DATE_TAIL = ": Datum ung\x81ltig.";
 constexpr std::string_view NO_MACRO_TAIL = ": kein Makroeintrag.";
+constexpr std::string_view LEAD_DAYS_TAIL = ": Vorlauftage ung\x81ltig.";
+constexpr std::string_view TOO_LONG_TAIL = ": Adresse und Anlass zu lang f\x81r das Log.";
 constexpr std::string_view PAST_TAIL = ": Datum liegt in der Vergangenheit.";
 constexpr std::string_view FUTURE_TAIL = ": Datum liegt in der Zukunft.";
+// Between ": Anlass " + the occasion as written and this.
+constexpr std::string_view NO_OCCASION_TAIL = " nicht in CFG vorhanden.";
+
+// The largest lead time: the entry keeps it in 16 bits.
+constexpr std::uint32_t MAX_LEAD_DAYS = 65535;
+constexpr char CALENDAR_MARK = '*';
 
 constexpr std::string_view SERVER_MEMORY = "DAT/SERV: Zu wenig Speicher.";
 constexpr std::string_view ADDRESS_MEMORY = "DAT/ADR: Zu wenig Speicher.";
@@ -128,6 +137,11 @@ struct DatReader {
   ServerRecord* server = nullptr;
   AddressRecord* address = nullptr;
   RepeatedText occasions{};  // most dates repeat the occasion of the one before
+  // Whether a mail can be made with the occasion of `occasions` (the
+  // occasion of the last date), worked out when occasions.changes() was
+  // `occasionChecked`.
+  std::uint64_t occasionChecked = 0;
+  bool occasionMailable = true;
 };
 
 [[noreturn]] void fail(DatReader& r, int exitCode, std::string_view tail) {
@@ -327,6 +341,16 @@ void readAddress(DatReader& r) {
   readRecordHead(r);
 }
 
+// Whether a date of the occasion just stored can be mailed: the CFG file
+// has the occasion, with a description.
+bool isMailableOccasion(DatReader& r, std::string_view occasion) {
+  if (r.occasionChecked != r.occasions.changes()) {
+    r.occasionChecked = r.occasions.changes();
+    r.occasionMailable = occasionForMail(occasions, occasion) != nullptr;
+  }
+  return r.occasionMailable;
+}
+
 // A date macro on 29 February keeps that day without a year as its origin,
 // which no calendar year check accepts. The day is real when the occurrence,
 // which carries the year, is: then the entry stands, so that a yearly macro
@@ -404,9 +428,17 @@ void readDate(DatReader& r) {
     leadText = leadField;
   }
   const std::int32_t daysSince = hasYear(date) ? daysBetween(date, nextDate) : -1;
-  const auto leadDays = static_cast<std::uint16_t>(takeInteger(leadText));
+  const std::optional<std::uint32_t> leadValue = takeCount(leadText, MAX_LEAD_DAYS);
   if (!leadText.empty()) {
     fail(r, 4, SYNTAX_TAIL);
+  }
+  if (!leadValue) {
+    fail(r, 9, LEAD_DAYS_TAIL);
+  }
+  const auto leadDays = static_cast<std::uint16_t>(*leadValue);
+  const std::string_view address = r.address->address.view();
+  if (!fitsLogLine(address, occasion)) {
+    fail(r, 9, TOO_LONG_TAIL);
   }
   // The log must hold every entry at least as long as its lead time; a
   // holding time of 0 keeps the log for ever and stays.
@@ -420,6 +452,12 @@ void readDate(DatReader& r) {
     }
     insertDateEntry(r.address->dates, std::move(entry), InsertMode::AtEnd);
   });
+  // The composer stops the run on the day a date of an occasion that the
+  // CFG file lacks is due; this says so on every run before. Calendar
+  // entries are listed, not mailed, and need no occasion.
+  if (address.front() != CALENDAR_MARK && !isMailableOccasion(r, occasion)) {
+    warn(r, concat({": Anlass ", occasion, NO_OCCASION_TAIL}));
+  }
   readRecordHead(r);
 }
 
@@ -476,6 +514,7 @@ void readServerLevel(DatReader& r) {
 // No server open yet: macros and servers only.
 void readRecords(LineSource& source, std::string_view path) {
   DatReader r{.source = source, .path = std::string(path), .mode = insertModeFromSettings()};
+  watchEncoding(source);
   readRecordHead(r);
   while (!finished(r)) {
     switch (r.kind) {
@@ -510,6 +549,7 @@ void parseDatLines(std::vector<Text> lines, std::string_view path) {
   beginReading();
   LineSource source{std::move(lines), 0};
   readRecords(source, path);
+  warnIfUtf8(source, path);
   closeLines(source);
   endReading();
 }
@@ -524,6 +564,7 @@ void readDatFile() {
     platform::readFailure(path);
   }
   readRecords(source, path);
+  warnIfUtf8(source, path);
   closeLines(source);
   endReading();
 }

@@ -15,13 +15,17 @@
 // settings.sortInverse too. Each entry gets its `nextDate` (first
 // occurrence not before settings.today; for a plain date nextOccurrence of
 // calendar.h, so 29 February comes back on 28 February of a common year),
-// `daysSince` (days from the date to
-// it; -1 without a year) and `leadDays` as an unsigned 16-bit number (so
-// "-1" is 65535). A lead time above a non-zero settings.logKeepDays raises
-// it. Unless settings.quiet, the reader writes "Daten werden eingelesen ...",
-// one character per record (S, A, D, M) and two line ends; with
-// settings.info then the log holding time. A date in the past (macros) or in
-// the future (plain dates) gives a warning and reading goes on.
+// `daysSince` (days from the date to it; -1 without a year) and `leadDays`,
+// 0..65535 ("-0" and a lone "-" are 0). A lead time above a non-zero
+// settings.logKeepDays raises it. Unless settings.quiet, the reader writes
+// "Daten werden eingelesen ...", one character per record (S, A, D, M) and
+// two line ends; with settings.info then the log holding time. Warnings
+// (lineWarning) leave the reading going: a date in the past (macros) or in
+// the future (plain dates), a date whose occasion the CFG file (read
+// before, `occasions`) lacks or has without a description (": Anlass " +
+// occasion + " nicht in CFG vorhanden."; not for calendar entries, whose
+// address begins with "*"), and, after the last line, a file that looks
+// like UTF-8 (data/line_reader.h).
 //
 // The first fault ends the run through lineError, led by two empty lines and
 // showing the line number and the line; the message is "Fehler in " + path
@@ -34,6 +38,11 @@
 //   8   ": kein Adresseintrag."   no address, or a date under no address
 //   9   ": kein Dateneintrag."    an unknown record under an address, or a
 //                                 date record without occasion, date or lead
+//   9   ": Vorlauftage ungültig." lead days below 0 or above 65535
+//   9   ": Adresse und Anlass zu lang für das Log."
+//                                 a date whose address and occasion make a
+//                                 longer log line than the log can hold
+//                                 (fitsLogLine)
 //   10  ": Datum ungültig."       a date with other characters than digits and
 //                                 . - /, or one the calendar does not have (a
 //                                 date macro falling on 29 February of a leap
@@ -48,12 +57,23 @@
 // missing file reads as an empty one).
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
 #include "support/text.h"
 
 namespace jubilot {
+
+// A log line (output/log_file.h) is the address, ", ", the occasion, ", ",
+// blanks up to column 65 and the date of the run in 10 characters, with a
+// "!" in front when the mail was held back. Such a line of every entry must
+// be read back whole, so address and occasion together have at most 240
+// bytes.
+constexpr std::size_t MAX_LOGGED_LENGTH = Text::MAX_LENGTH - 15;
+inline bool fitsLogLine(std::string_view address, std::string_view occasion) {
+  return address.size() + occasion.size() <= MAX_LOGGED_LENGTH;
+}
 
 // Reads the lines of a DAT file into `servers` and `macros`, with the
 // progress output, warnings and errors described above; `path` names the

@@ -12,6 +12,7 @@
 #include "data/tables.h"
 #include "platform/stop.h"
 #include "state/settings.h"
+#include "tests/support/cfg_occasions.h"
 #include "tests/support/fresh_run.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
@@ -21,6 +22,7 @@ namespace {
 
 using testing::ScopedTempDir;
 using testing::ScriptedConsole;
+using testing::setOccasions;
 
 constexpr std::string_view PATH = "/daten/JUBILOT.DAT";
 
@@ -43,9 +45,15 @@ class DatFile : public testing::FreshRunTest {
     settings.quiet = true;
   }
 
+  // The occasions of the CFG file the reading sees: those the tests name,
+  // so that a reading warns only where a test asks for it.
+  std::vector<std::string_view> cfg = {"X", "GEB", "GEBURTSTAG", "HOCHZEIT", "NAMENSTAG",
+                                       "T", "TAG", "TERMIN",     "$T",       "Y"};
+
   // Reads the lines; gives the console output.
   std::string read(std::vector<Text> lines) {
     ScriptedConsole console;
+    setOccasions(cfg);
     parseDatLines(std::move(lines), PATH);
     return console.output();
   }
@@ -54,6 +62,7 @@ class DatFile : public testing::FreshRunTest {
   Stopped stop(std::vector<Text> lines) {
     ScriptedConsole console;
     Stopped result;
+    setOccasions(cfg);
     try {
       parseDatLines(std::move(lines), PATH);
       ADD_FAILURE() << "the run went on";
@@ -203,6 +212,7 @@ TEST_F(DatFile, DateMacrosGiveOriginNextDateAndTheirText) {
     SCOPED_TRACE(std::string(c.field));
     freeAllTables();
     ScriptedConsole console;
+    setOccasions(cfg);
     parseDatLines({"S:B", "A:a", "D:X," + Text(c.field) + ",1"}, PATH);
     const DateEntry& entry = onlyDate();
     EXPECT_EQ(show(entry.date), c.origin);
@@ -238,7 +248,7 @@ TEST_F(DatFile, DateMacrosMayFallOnALeapDay) {
   }
 }
 
-TEST_F(DatFile, LeadDaysAreUnsignedSixteenBitAndRaiseTheLogHoldingTime) {
+TEST_F(DatFile, LeadDaysFitSixteenBitsAndRaiseTheLogHoldingTime) {
   struct Case {
     std::string_view lead;
     std::uint16_t keepBefore;
@@ -249,8 +259,8 @@ TEST_F(DatFile, LeadDaysAreUnsignedSixteenBitAndRaiseTheLogHoldingTime) {
       {"7", 0, 7, 0},      // 0 keeps the log for ever and stays
       {"7", 10, 7, 10},    // below: unchanged
       {"10", 10, 10, 10},  // equal: unchanged
-      {"30", 10, 30, 30},       {"-1", 10, 65535, 65535}, {"-0", 10, 0, 10},
-      {"70000", 1, 4464, 4464}, {" 5", 1, 5, 5},
+      {"30", 10, 30, 30}, {"-0", 10, 0, 10}, {" 5", 1, 5, 5}, {"65535", 1, 65535, 65535},
+      {"007", 1, 7, 7},   {"-", 1, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.lead));
@@ -634,6 +644,7 @@ TEST_F(DatFile, ReadsTheFileInTheProgramDirectory) {
   settings.datFileName = "JUBILOT.DAT";
   settings.quiet = false;
   ScriptedConsole console;
+  setOccasions(cfg);
   readDatFile();
   EXPECT_EQ(console.output(), "Daten werden eingelesen ...\nSAD\n\n");
   ASSERT_EQ(servers.size(), 1u);

@@ -1,6 +1,9 @@
 #include "data/line_reader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "data/tables.h"
@@ -11,6 +14,8 @@
 
 namespace jubilot {
 namespace {
+
+constexpr std::string_view UTF8_TAIL = ": Datei scheint UTF-8 statt Codepage 437 zu sein.";
 
 // Cut as a Text made of the line would be.
 std::string_view cutLine(std::string_view line) {
@@ -31,11 +36,103 @@ std::string_view nextPhysicalLine(LineSource& source) {
   return source.stream.nextLineReadingOn();
 }
 
+// True when no byte of the text is above 7Fh. Eight bytes at a time: the
+// first and the last eight (overlapping in a short line) and the words
+// between, so that a line needs no loop over single bytes.
+inline bool isAscii(std::string_view text) {
+  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  std::uint64_t high = 0;
+  if (n >= 8) {
+    high = wordAt(p) | wordAt(p + n - 8);
+    for (std::size_t i = 8; i + 8 < n; i += 8) {
+      high |= wordAt(p + i);
+    }
+  } else {
+    std::memcpy(&high, p, n);
+  }
+  return (high & HIGH_BITS) == 0;
+}
+
+// The bytes that may follow a UTF-8 lead byte: how many, and the range of
+// the first of them (the others are 80h..BFh). Overlong forms, surrogates
+// and code points above 10FFFFh are not well-formed.
+struct Utf8Lead {
+  int continuations;
+  unsigned char low;
+  unsigned char high;
+};
+
+Utf8Lead utf8Lead(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    return {1, 0x80, 0xBF};
+  }
+  if (lead == 0xE0) {
+    return {2, 0xA0, 0xBF};
+  }
+  if (lead == 0xED) {
+    return {2, 0x80, 0x9F};
+  }
+  if (lead >= 0xE1 && lead <= 0xEF) {
+    return {2, 0x80, 0xBF};
+  }
+  if (lead == 0xF0) {
+    return {3, 0x90, 0xBF};
+  }
+  if (lead >= 0xF1 && lead <= 0xF3) {
+    return {3, 0x80, 0xBF};
+  }
+  if (lead == 0xF4) {
+    return {3, 0x80, 0x8F};
+  }
+  return {0, 0, 0};
+}
+
+// Notes the UTF-8 sequences of a line that holds a byte above 7Fh.
+// `mayBeCut`: the line may have lost its end to the 255-byte cut.
+void scanUtf8(Utf8Evidence& evidence, std::string_view line, bool mayBeCut) {
+  const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(line[i]); };
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const unsigned char lead = byteAt(i);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Lead form = utf8Lead(lead);
+    if (form.continuations == 0) {
+      evidence.invalid = true;
+      return;
+    }
+    for (int k = 1; k <= form.continuations; ++k) {
+      if (i + static_cast<std::size_t>(k) >= line.size()) {
+        evidence.invalid = evidence.invalid || !mayBeCut;
+        return;
+      }
+      const unsigned char next = byteAt(i + static_cast<std::size_t>(k));
+      const unsigned char low = k == 1 ? form.low : 0x80;
+      const unsigned char high = k == 1 ? form.high : 0xBF;
+      if (next < low || next > high) {
+        evidence.invalid = true;
+        return;
+      }
+    }
+    evidence.sequences = true;
+    i += 1 + static_cast<std::size_t>(form.continuations);
+  }
+}
+
 // Takes the next physical line, trimmed by the caller's rule, counts it and
 // keeps it as the last line read.
 template <class Trim>
 std::string_view takeLine(LineSource& source, Trim trim) {
-  const std::string_view line = trim(cutLine(nextPhysicalLine(source)));
+  const std::string_view whole = cutLine(nextPhysicalLine(source));
+  const std::string_view line = trim(whole);
+  // Once a byte has shown the file not to be UTF-8, no line is looked at.
+  if (source.encoding.watched && !source.encoding.invalid && !isAscii(line)) {
+    scanUtf8(source.encoding, line, whole.size() == Text::MAX_LENGTH);
+  }
   ++runState.lineNumber;
   runState.lastLineText.refer(line);
   return line;
@@ -164,6 +261,28 @@ void lineError(LineSource& source, int exitCode, std::string_view message, Error
   writeLine(runState.lastLineText);
   writeLine();
   fatalError(exitCode, message);
+}
+
+bool looksLikeUtf8(const LineSource& source) {
+  return source.encoding.sequences && !source.encoding.invalid;
+}
+
+void warnIfUtf8(const LineSource& source, std::string_view path) {
+  if (!looksLikeUtf8(source)) {
+    return;
+  }
+  const std::string message = concat({"Warnung in ", path, UTF8_TAIL});
+  writeLine();
+  writeLine();
+  writeLine(message);
+  writeLine();
+  if (settings.report) {
+    ++runState.reportEvents;
+    for (std::string_view line :
+         {std::string_view(), std::string_view(message), std::string_view()}) {
+      appendLineOrStop(reportLines, line);
+    }
+  }
 }
 
 void lineWarning(std::string_view message) {

@@ -46,12 +46,23 @@ struct LastLineKeeper {
   static void keepLastLine() noexcept;
 };
 
+// What the lines taken from a file say of its encoding: whether they held
+// UTF-8 sequences of more than one byte, and whether they held a byte
+// above 7Fh that is not part of a well-formed one. Lines are looked at only
+// while `watched` (watchEncoding) and no such byte has been seen.
+struct Utf8Evidence {
+  bool watched = false;
+  bool sequences = false;
+  bool invalid = false;
+};
+
 struct LineSource {
   std::vector<Text> lines;
   std::size_t next = 0;  // index of the next line to take from `lines`
   // Used instead of `lines` when `streamed` is set.
   platform::TextFileStream stream = {};
   bool streamed = false;
+  Utf8Evidence encoding = {};
   // Last, so that it is given up before the lines are.
   LastLineKeeper keeper = {};
 };
@@ -126,6 +137,27 @@ enum class ErrorLead { Plain, EmptyLines };
 // goes into the report list and runState.reportEvents goes up by 1. The run
 // goes on.
 void lineWarning(std::string_view message);
+
+// From now on the lines taken from the source are looked at for
+// looksLikeUtf8. The readers of the files a user writes (DAT, CFG,
+// signatures) ask for it; the log, which the program writes, does not.
+inline void watchEncoding(LineSource& source) {
+  source.encoding.watched = true;
+}
+
+// True when the lines taken from the source so far hold bytes above 7Fh
+// and each of them belongs to a well-formed UTF-8 sequence: a file saved
+// in UTF-8, not in code page 437, where such bytes are characters of their
+// own (ä is 84h) that hardly ever line up as UTF-8 does. A sequence cut
+// off at the end of a line of 255 bytes counts as well-formed.
+bool looksLikeUtf8(const LineSource& source);
+
+// When looksLikeUtf8: writes the warning block of a whole file (two empty
+// lines, "Warnung in " + path + ": Datei scheint UTF-8 statt Codepage 437
+// zu sein.", an empty line) and, when the report is on, puts it into the
+// report list and raises runState.reportEvents by 1, as lineWarning does.
+// Nothing is converted; the run goes on.
+void warnIfUtf8(const LineSource& source, std::string_view path);
 
 // One macro substitution: the first macro of the macro table (in the order
 // of definition) whose name occurs in the text replaces the first occurrence

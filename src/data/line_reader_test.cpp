@@ -331,3 +331,90 @@ TEST(LineReaderLongFile, ErrorBlockCountsPast65535Lines) {
 
 }  // namespace
 }  // namespace jubilot
+
+namespace jubilot {
+namespace {
+
+// Takes every line of the file as its reader would.
+LineSource takenLines(std::vector<Text> lines, bool templateLines) {
+  LineSource file{std::move(lines), 0};
+  watchEncoding(file);
+  while (!atEnd(file)) {
+    if (templateLines) {
+      readTemplateLine(file);
+    } else {
+      readDataLine(file);
+    }
+  }
+  return file;
+}
+
+class LineEncoding : public testing::FreshRunTest {};
+
+TEST_F(LineEncoding, UtfEightIsTheFileWhoseHighBytesAllFormItsSequences) {
+  const std::string cut = std::string(254, 'a');  // with one byte more: a line of 255
+  struct Case {
+    const char* name;
+    std::vector<Text> lines;
+    bool utf8;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII only", {"S:ZBOX", "A:Juergen Mueller@ZBOX"}, false},
+      {"no lines", {}, false},
+      {"code page 437", {"A:J\x81rgen M\x81ller@ZBOX", "# Gr\x81\xE1" "e"}, false},
+      {"UTF-8 umlauts", {"S:ZBOX", "A:J\xC3\xBCrgen M\xC3\xBCller@ZBOX"}, true},
+      {"UTF-8 in a comment line", {"# J\xC3\xBCrgen", "S:ZBOX"}, true},
+      {"UTF-8 in a blank-led line", {"   \xC3\x9F  "}, true},
+      {"three and four bytes", {"\xE2\x94\x9C\xE2\x94\x80 \xE2\x82\xAC", "\xF0\x9F\x8E\x82"}, true},
+      {"one CP437 line among UTF-8 ones", {"J\xC3\xBCrgen", "M\x81ller", "\xC3\xA4"}, false},
+      {"a lead byte alone", {"J\xC3\xBCrgen", "\xC3"}, false},
+      {"a lead byte before ASCII", {"\xC3rger"}, false},
+      {"a continuation alone", {"\xA4"}, false},
+      {"overlong", {"\xC0\xAF", "\xE0\x80\xAF"}, false},
+      {"a surrogate", {"\xED\xA0\x80"}, false},
+      {"above U+10FFFF", {"\xF4\x90\x80\x80"}, false},
+      {"a sequence cut by the 255-byte line end", {"J\xC3\xBCrgen", cut + "\xE2"}, true},
+      {"cut short in a shorter line", {"J\xC3\xBCrgen", cut.substr(1) + "\xE2"}, false},
+  };
+  for (const Case& c : cases) {
+    for (bool templateLines : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (templateLines ? " (template lines)" : ""));
+      EXPECT_EQ(looksLikeUtf8(takenLines(c.lines, templateLines)), c.utf8);
+    }
+  }
+}
+
+TEST_F(LineEncoding, OnlyAWatchedSourceIsLookedAt) {
+  LineSource log{{"J\xC3\xBCrgen@ZBOX, GEB, 21.12.2026"}, 0};
+  readDataLine(log);
+  EXPECT_FALSE(looksLikeUtf8(log));
+  ScriptedConsole console;
+  warnIfUtf8(log, "/p/JUBILOT.LOG");
+  EXPECT_EQ(console.output(), "");
+}
+
+TEST_F(LineEncoding, TheWarningNamesTheFileOnceOnTheConsoleAndInTheReport) {
+  const LineSource utf8 = takenLines({"A:J\xC3\xBCrgen@ZBOX", "A:M\xC3\xBCller@ZBOX"}, false);
+  const std::string block =
+      "\n\nWarnung in /p/JUBILOT.DAT: Datei scheint UTF-8 statt Codepage 437 zu sein.\n\n";
+  {
+    ScriptedConsole console;
+    warnIfUtf8(utf8, "/p/JUBILOT.DAT");
+    EXPECT_EQ(console.output(), block);
+    EXPECT_EQ(runState.reportEvents, 0);
+    EXPECT_TRUE(reportLines.empty());
+  }
+  settings.report = true;
+  ScriptedConsole console;
+  warnIfUtf8(utf8, "/p/JUBILOT.DAT");
+  warnIfUtf8(takenLines({"A:J\x81rgen@ZBOX"}, false), "/p/JUBILOT.CFG");
+  EXPECT_EQ(console.output(), block);
+  EXPECT_EQ(runState.reportEvents, 1);
+  EXPECT_EQ(linesOf(reportLines),
+            (std::vector<std::string>{
+                "", "Warnung in /p/JUBILOT.DAT: Datei scheint UTF-8 statt Codepage 437 zu sein.",
+                ""}));
+}
+
+}  // namespace
+}  // namespace jubilot

@@ -11,6 +11,7 @@
 #include "data/tables.h"
 #include "state/settings.h"
 #include "support/console.h"
+#include "tests/support/cfg_occasions.h"
 #include "tests/support/fresh_run.h"
 #include "tests/support/scripted_console.h"
 
@@ -18,6 +19,7 @@ namespace jubilot {
 namespace {
 
 using testing::ScriptedConsole;
+using testing::setOccasions;
 
 std::string showDate(DateValue d) {
   const unsigned year = yearOf(d);
@@ -74,6 +76,7 @@ class Redundancy : public testing::FreshRunTest {
     ScriptedConsole console;
     const bool quiet = settings.quiet;
     settings.quiet = true;
+    setOccasions({"FEST", "GEB", "GEBURTSTAG", "HOCHZEIT", "MUELL", "NAMENSTAG", "TERMIN"});
     parseDatLines(std::move(lines), "/daten/JUBILOT.DAT");
     settings.quiet = quiet;
     EXPECT_EQ(console.output(), "") << "the lines must read without a warning";

@@ -6,6 +6,7 @@
 
 #include "calendar/calendar.h"
 #include "calendar/date_format.h"
+#include "data/dat_file.h"
 #include "fido/ftn_address.h"
 #include "import/buffer_reader.h"
 #include "import/field_editor.h"
@@ -27,6 +28,7 @@ constexpr std::string_view ONLY_NEW_PROMPT = "Nur neu aufgenommene Adressen einl
 constexpr std::string_view SKIP_CHARACTERS = "Unzul\x84ssige Zeichen, nicht eingetragen.";
 constexpr std::string_view SKIP_INCOMPLETE = "Angaben unvollst\x84ndig, nicht eingetragen.";
 constexpr std::string_view SKIP_DATE = "Datum ung\x81ltig, nicht eingetragen: ";
+constexpr std::string_view SKIP_TOO_LONG = "Adresse und Anla\xE1 zu lang, nicht eingetragen.";
 
 constexpr std::string_view LINE_END = "\r\n";
 
@@ -434,6 +436,7 @@ bool reportFault(const ImportEntry& entry) {
     case EntryFault::InvalidDate:
       writeLine(SKIP_DATE + entry.address + " " + entry.dateText);
       break;
+    case EntryFault::TooLong: writeLine(SKIP_TOO_LONG); break;
   }
   return true;
 }
@@ -579,13 +582,18 @@ EntryFault entryFault(const ImportEntry& entry, DateValue today) {
       !isStorable(entry.dateText) || !fieldAcceptsAll(FieldChars::Digits, entry.leadDays.view())) {
     return EntryFault::Characters;
   }
+  // The address and the occasion as the DAT reader takes them.
   const std::size_t comma = entry.address.find(',');
-  if (trimmedView(entry.address.view().substr(0, comma)).empty() ||
-      trimmedView(entry.occasion.view()).empty() || entry.leadDays.empty()) {
+  const std::string_view address = trimmedView(entry.address.view().substr(0, comma));
+  const std::string_view occasion = trimmedView(entry.occasion.view());
+  if (address.empty() || occasion.empty() || entry.leadDays.empty()) {
     return EntryFault::Incomplete;
   }
   if (!isDateText(entry.dateText.view()) || isInvalidDate(parseDate(entry.dateText, today))) {
     return EntryFault::InvalidDate;
+  }
+  if (!fitsLogLine(address, occasion)) {
+    return EntryFault::TooLong;
   }
   return EntryFault::None;
 }

@@ -29,11 +29,13 @@
 // 32..255 that the editor takes from the keyboard, a server no "#", an
 // occasion no ",", lead days only digits; the address must not be empty
 // before its first ",", nor the occasion or the lead days; the date must be
-// one the calendar has. Such a find is not written; the console says why
-// and the import goes on with the next one:
+// one the calendar has; address and occasion must fit a log line together
+// (data/dat_file.h, fitsLogLine). Such a find is not written; the console
+// says why and the import goes on with the next one:
 //   "Unzulässige Zeichen, nicht eingetragen."
 //   "Angaben unvollständig, nicht eingetragen."
 //   "Datum ungültig, nicht eingetragen: " + address + " " + date text
+//   "Adresse und Anlaß zu lang, nicht eingetragen."
 // Texts with characters that cannot be stored are not shown on the console
 // or offered for editing. The buffer reader's stops end the import as well.
 #pragma once
@@ -92,6 +94,7 @@ enum class EntryFault {
                 // occasion, lead days other than digits
   Incomplete,   // no address before the first ",", no occasion or no lead days
   InvalidDate,  // a date text the DAT reader would refuse
+  TooLong,      // address and occasion too long for a log line together
 };
 
 // Why the entry must not be written, tested in the order of the values.

@@ -321,6 +321,23 @@ TEST(EntryFault, WhatTheDatReaderWouldRefuseIsFound) {
        EntryFault::InvalidDate},
       {"an empty date", with([](ImportEntry& e) { e.dateText = ""; }), EntryFault::InvalidDate},
       {"a month alone", with([](ImportEntry& e) { e.dateText = ".12."; }), EntryFault::InvalidDate},
+      // Address and occasion fill a log line of 255 bytes with a "!" in front.
+      {"address and occasion of 240 bytes",
+       with([](ImportEntry& e) { e.address = Text(std::string(230, 'a')); }), EntryFault::None},
+      {"address and occasion of 241 bytes",
+       with([](ImportEntry& e) { e.address = Text(std::string(231, 'a')); }), EntryFault::TooLong},
+      {"an occasion that makes it 241",
+       with([](ImportEntry& e) {
+         e.address = Text(std::string(170, 'a'));
+         e.occasion = Text(std::string(71, 'G'));
+       }),
+       EntryFault::TooLong},
+      {"counted as the DAT reader takes them",
+       with([](ImportEntry& e) {
+         e.address = Text("  " + std::string(230, 'a') + " , " + std::string(20, 'x'));
+         e.occasion = " Geburtstag ";
+       }),
+       EntryFault::None},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(entryFault(c.entry, TODAY), c.fault) << c.name;
@@ -597,6 +614,27 @@ TEST_F(ImportBuffer, TextsThatCannotBeStoredAreNotWritten) {
   EXPECT_EQ(readBack(),
             (std::vector<std::string>{"FIDO | Hans Muster@2:240/5 | Geburtstag | 01.03.1960 | 2",
                                       "ZBOX | gut@box | Geburtstag | 01.02.1980 | 2"}));
+}
+
+TEST_F(ImportBuffer, AFindWhoseLogLineWouldNotFitIsNotWritten) {
+  settings.batch = true;
+  // With "Geburtstag" 241 bytes, with "Namenstag" 240: the birthday would
+  // make a log line longer than the log can read back, the name day not.
+  const std::string sender = "Hans Muster " + std::string(211, 'x') + "@2:240/5";
+  ASSERT_EQ(sender.size(), 231u);
+  const std::string out =
+      import(mail("ABS: " + sender + "\r\nROT: ZBOX\r\n", "Geburtstag 1.1.1960, Namenstag 2.2."));
+  EXPECT_EQ(out, "Analysiere 1. Mail: Geburtstag gefunden.\n"
+                 "\n" +
+                     sender +
+                     " 01.01.1960\n"
+                     "\n"
+                     "Adresse und Anla\xE1 zu lang, nicht eingetragen.\n"
+                     "Namenstag gefunden.\n"
+                     "\n" +
+                     sender + " 02.02.\n\n");
+  EXPECT_EQ(readBack(),
+            (std::vector<std::string>{"ZBOX | " + sender + " | Namenstag | 02.02. | 2"}));
 }
 
 TEST_F(ImportBuffer, WhatTheUserTypesMustMakeARecordTheReaderTakes) {

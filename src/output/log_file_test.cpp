@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calendar/calendar.h"
+#include "data/dat_file.h"
 #include "data/tables.h"
 #include "output/delivery.h"
 #include "platform/stop.h"
@@ -736,6 +737,27 @@ TEST_F(LogFormat, PutsTheDateInColumn66UnlessTheFieldsAreLonger) {
     SCOPED_TRACE(c.address);
     EXPECT_EQ(formatLogLine(c.address, c.occasion, c.date).str(), c.line);
   }
+}
+
+TEST_F(LogFormat, TheLongestEntryOfTheDatFileFillsALineThatReadsBackWhole) {
+  // The DAT reader takes address and occasion of MAX_LOGGED_LENGTH bytes
+  // together; a held-back mail puts a "!" in front.
+  const std::string address = "!" + std::string(200, 'a');
+  const std::string occasion(MAX_LOGGED_LENGTH - 200, 'o');
+  const Text line = formatLogLine(address, occasion, date(2026, 12, 21));
+  EXPECT_EQ(line.size(), 255u);
+  EXPECT_EQ(line.str().substr(245), "21.12.2026");
+  LogTable table;
+  parseLogLines({line}, "/p/JUBILOT.LOG", InsertMode::AtEnd, table);
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table.front().name.str(), address);
+  EXPECT_EQ(table.front().occasion.str(), std::string(occasion.size(), 'O'));
+  EXPECT_EQ(table.front().date, date(2026, 12, 21));
+  // One byte more and the line loses the last digit of its year.
+  EXPECT_EQ(formatLogLine(address + "a", occasion, date(2026, 12, 21)).str().substr(246),
+            "21.12.202");
+  EXPECT_FALSE(fitsLogLine(address, occasion));  // "!" included: one over
+  EXPECT_TRUE(fitsLogLine(address.substr(1), occasion));
 }
 
 // The lines of a run are appended by its delivery (output/delivery.h);

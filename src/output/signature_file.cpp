@@ -83,12 +83,14 @@ std::uint16_t parseSignatureLines(std::vector<Text> lines, std::string_view path
   runState.lineNumber = 0;
   const bool marked = hasMarkerLine(lines);
   LineSource source{std::move(lines), 0};
+  watchEncoding(source);
   std::size_t count = 1;
   if (marked) {
     count = readMarkedSignatures(source, path, table);
   } else {
     readSingleSignature(source, table);
   }
+  warnIfUtf8(source, path);
   closeLines(source);
   return static_cast<std::uint16_t>(
       std::min<std::size_t>(count, std::numeric_limits<std::uint16_t>::max()));

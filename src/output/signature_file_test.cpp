@@ -130,6 +130,30 @@ TEST_F(SignatureFile, ReadsTheFileInTheProgramDirectory) {
             "Fehler in Zeile 1:\nGruss\n\nFehler in " + dir.path() + "GRUSS.SIG: -*- fehlt.\n");
 }
 
+TEST_F(SignatureFile, AFileInUtfEightIsWarnedOfInEitherForm) {
+  ScopedTempDir dir;
+  settings.programDir = dir.path();
+  const std::string warning = "\n\nWarnung in " + dir.path() +
+                              "JUBILOT.SIG: Datei scheint UTF-8 statt Codepage 437 zu sein.\n\n";
+  // Each case: the file, whether it is taken as UTF-8.
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"Viele Gr\xC3\xBC\xC3\x9F" "e\r\nHans\r\n", true},
+      {"-*-\r\nGru\xC3\x9F\r\n-*-\r\nTsch\xC3\xBCss\r\n-*-\r\n", true},
+      // Lines after the last marker are read, though their signature is dropped.
+      {"-*-\r\nHans\r\n-*-\r\nTsch\xC3\xBCss\r\n", true},
+      {"Viele Gr\x81\xE1" "e\r\nHans\r\n", false},
+      {"-*-\r\nGru\xC3\x9F\r\n-*-\r\nTsch\x81ss\r\n-*-\r\n", false},
+  };
+  for (const auto& [file, utf8] : cases) {
+    SCOPED_TRACE(file);
+    freeSignatureBlocks();
+    dir.write("JUBILOT.SIG", file);
+    ScriptedConsole console;
+    readSignatures();
+    EXPECT_EQ(console.output(), utf8 ? warning : "");
+  }
+}
+
 TEST_F(SignatureFile, AppendSignatureDrawsEachSignatureUniformly) {
   platform::seedRandom();
   appendSignatureBlock(signatureBlocks, SignatureBlock{{{"-- "}, {""}, {"A"}}});

@@ -194,18 +194,23 @@ class OptionalStoredText {
 
 // The texts of a reader that mostly repeats the text before it (the
 // occasion of one date after another): `of` gives the bytes of the last
-// text it gave when they are the same, else stores the new ones.
+// text it gave when they are the same, else stores the new ones. `changes`
+// counts the new ones, so that what the reader works out from a text is
+// worked out again only when it changed.
 class RepeatedText {
  public:
   const StoredText& of(std::string_view s) {
     if (!(last_ == s)) {
       last_ = s;
+      ++changes_;
     }
     return last_;
   }
+  std::uint64_t changes() const { return changes_; }
 
  private:
   StoredText last_;
+  std::uint64_t changes_ = 0;
 };
 
 // Appending to a Text, as appending its view.

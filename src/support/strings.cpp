@@ -179,6 +179,28 @@ std::int32_t takeInteger(std::string_view& text) {
   return static_cast<std::int32_t>(negative ? 0u - value : value);
 }
 
+std::optional<std::uint32_t> takeCount(std::string_view& text, std::uint32_t maximum) {
+  text = trimmedView(text);
+  std::size_t pos = 0;
+  const bool negative = pos < text.size() && text[pos] == '-';
+  if (negative) {
+    ++pos;
+  }
+  // Past the maximum the value is only known to be too large; it stops
+  // growing there, so that no number of digits can bring it back.
+  std::uint64_t value = 0;
+  for (; pos < text.size() && isDigit(text[pos]); ++pos) {
+    if (value <= maximum) {
+      value = value * 10u + static_cast<std::uint64_t>(text[pos] - '0');
+    }
+  }
+  text.remove_prefix(pos);
+  if (value > maximum || (negative && value != 0)) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
 std::int32_t takeInteger(Text& text) {
   std::string_view rest = text.view();
   const std::int32_t value = takeInteger(rest);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "support/text.h"
@@ -86,5 +87,10 @@ FileNameParts splitFileName(std::string_view path);
 // follows the digits. Arithmetic wraps as 32-bit.
 std::int32_t takeInteger(Text& text);
 std::int32_t takeInteger(std::string_view& text);
+// The same reading without the wrap, for a count that must fit a field:
+// the same text is taken, and the value is given when it lies in
+// 0..`maximum` ("-0" and a "-" without digits are 0); nothing when it is
+// negative or larger, however many digits it has.
+std::optional<std::uint32_t> takeCount(std::string_view& text, std::uint32_t maximum);
 
 }  // namespace jubilot

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -169,6 +170,40 @@ TEST(TakeInteger, ReadsALeadingNumberAndLeavesTheRest) {
     Text t(c.in);
     EXPECT_EQ(takeInteger(t), c.value) << c.in;
     EXPECT_EQ(t.str(), c.rest) << c.in;
+  }
+}
+
+TEST(TakeCount, ReadsAsTakeIntegerButRefusesWhatTheFieldCannotHold) {
+  struct Case {
+    const char* in;
+    std::optional<std::uint32_t> value;
+    const char* rest;
+  };
+  constexpr std::nullopt_t NONE = std::nullopt;
+  const Case cases[] = {
+      {"7", 7u, ""},
+      {" 007 ", 7u, ""},
+      {"65535", 65535u, ""},
+      {"-0", 0u, ""},
+      {"-", 0u, ""},
+      {"", 0u, ""},
+      {"12x", 12u, "x"},
+      {"+3", 0u, "+3"},
+      {"-1", NONE, ""},
+      {"-65536", NONE, ""},
+      {"65536", NONE, ""},
+      {"65537", NONE, ""},
+      // Numbers that a 32-bit reading wraps into the field.
+      {"4294967297", NONE, ""},
+      {"99999999999", NONE, ""},
+      {"99999999999999999999999999", NONE, ""},
+      {"-4294967295", NONE, ""},
+      {"70000 Tage", NONE, " Tage"},
+  };
+  for (const Case& c : cases) {
+    std::string_view rest = c.in;
+    EXPECT_EQ(takeCount(rest, 65535), c.value) << c.in;
+    EXPECT_EQ(rest, c.rest) << c.in;
   }
 }
 

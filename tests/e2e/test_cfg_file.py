@@ -114,3 +114,21 @@ class Accepted(e2e.Case):
         code, out = self.tree.run("/H", "/B")
         self.assertEqual(code, 0)
         self.assertNotIn(b"Fehler in", out)
+
+
+class Encoding(e2e.Case):
+    def test_a_file_in_utf8_is_warned_of_before_the_dat_file_is_read(self):
+        self.tree.minimal_files()
+        self.tree.write("prog/JUBILOT.CFG", "\r\n".join([
+            "Geburtstag = Herzlichen Glückwunsch!", "-*-", "Hallo $VORNAME,", "-*-", ""
+        ]).encode("utf-8"))
+        warning = ("\n\nWarnung in %sJUBILOT.CFG: Datei scheint UTF-8 statt Codepage 437 zu "
+                   "sein.\n\n" % self.tree.prog)
+        self.assertOutputStarts(self.tree.run(), 0, BANNER + warning
+                                + "Daten werden eingelesen ...\n")
+        self.assertOutput(self.tree.run("/Q"), 0, warning)
+
+    def test_code_page_437_reads_without_a_word(self):
+        self.tree.minimal_files()
+        self.tree.write_cfg(["Geburtstag = Herzlichen Glückwunsch!", "-*-", "Grüße", "-*-"])
+        self.assertOutput(self.tree.run("/Q"), 0, "")

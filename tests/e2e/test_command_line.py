@@ -231,6 +231,7 @@ class Output(e2e.Case):
                 self.new_tree()
                 self.tree.minimal_files()
                 self.tree.write_dat("\n".join(many).split("\n"))
+                self.tree.write_cfg(["GEBURTSTAG = Alles Gute", "-*-", "Hallo", "-*-"])
                 env = {"PATH": "/usr/bin:/bin", "JUBILOT_DIR": self.tree.prog, "LANG": "C",
                        "TZ": "UTC", "ASAN_OPTIONS": "verify_asan_link_order=0"}
                 proc = subprocess.run([e2e.BINARY] + args, stdin=subprocess.DEVNULL,

@@ -13,6 +13,9 @@ REMOVING = "Redundanzen werden entfernt ...\n"
 NO_MAIL = "0 Mail(s) erzeugt.\n"
 
 CFG = ["GEBURTSTAG = Alles Gute!", "-*-", "Hallo $VORNAME,", "-*-"]
+# The other occasions of DAT, so that it reads without a warning.
+CFG_ALL = CFG + [line for name in ("NAMENSTAG", "HOCHZEIT", "FEST", "MUELL")
+                 for line in (name + " = " + name.title(), "-*-", "-*-")]
 BOXES = [e2e.Box("ZBOX", user="jan", file_name="ZBOX", net_type=2, real_name="Jan Berger",
                  point_name="jpoint", domain=".zer.de")]
 
@@ -94,7 +97,7 @@ class CompactionCase(e2e.Case):
 
 class Compaction(CompactionCase):
     def test_every_merge_and_the_exact_file_and_a_second_run_that_changes_nothing(self):
-        self.files(DAT)
+        self.files(DAT, cfg=CFG_ALL)
         old = self.tree.read("prog/JUBILOT.DAT")
         self.assertOutput(self.tree.run("/C"), 0, BANNER + READING
                           + "MSADDSADSADDDDSADDADDDSAD\n\n" + REMOVING

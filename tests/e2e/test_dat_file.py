@@ -22,7 +22,17 @@ def warning(line_number, line, message):
     return "\n\nWarnung in Zeile %d:\n%s\n\n%s\n\n" % (line_number, line, message)
 
 
+# The occasions the cases name, so that a date warns only where a case asks
+# for it.
+CFG = [line for name in ("GEBURTSTAG", "GEB", "HOCHZEIT", "NAMENSTAG", "TERMIN", "X")
+       for line in (name + " = Betreff", "-*-", "-*-")]
+
+
 class DatCase(e2e.Case):
+    def files(self, ini_sections=None):
+        self.tree.minimal_files(ini_sections)
+        self.tree.write_cfg(CFG)
+
     def path(self, name="JUBILOT.DAT"):
         return self.tree.prog + name
 
@@ -95,7 +105,7 @@ class Errors(DatCase):
         ]
         for lines, (number, line, message), code in cases:
             with self.subTest(lines=lines):
-                self.tree.minimal_files()
+                self.files()
                 self.tree.write_dat(lines)
                 self.assertOutput(self.tree.run("/Q"), code, block(number, line, message))
 
@@ -136,27 +146,27 @@ class Errors(DatCase):
         for field, message, code, *date in cases:
             with self.subTest(field=field):
                 line = "D:TERMIN,%s,3" % field
-                self.tree.minimal_files()
+                self.files()
                 self.tree.write_dat(HEAD + [line])
                 self.assertOutput(self.tree.run("/Q", date=(date or [e2e.DEFAULT_DATE])[0]), code,
                                   block(3, line, message))
 
     def test_macros_are_upper_cased(self):
         line = "D:TERMIN,&ostern+x,3"
-        self.tree.minimal_files()
+        self.files()
         self.tree.write_dat(HEAD + [line])
         self.assertOutput(self.tree.run("/Q"), 4,
                           block(3, line, self.fault(": Fehler im Datumsmakro: +: Zahl erwartet")))
 
     def test_error_after_banner_and_progress(self):
-        self.tree.minimal_files()
+        self.files()
         self.tree.write_dat(["M:$G=GEBURTSTAG"] + HEAD + ["D:$G,1.1.,7", "D:$G"])
         # The first of the two line ends closes the progress line.
         self.assertOutput(self.tree.run(), 4,
                           BANNER + READING + "MSADD" + block(5, "D:$G", self.fault(".")))
 
     def test_message_names_the_dat_file_of_the_ini(self):
-        self.tree.minimal_files({"FILES": [("DAT", "ADRESSEN.DAT")]})
+        self.files({"FILES": [("DAT", "ADRESSEN.DAT")]})
         self.tree.write_dat(["A:x"], name="adressen.dat")
         self.assertOutput(self.tree.run("/Q"), 7,
                           block(1, "A:x", "Fehler in %sADRESSEN.DAT: kein Servereintrag."
@@ -172,12 +182,13 @@ class Errors(DatCase):
             (b"S:B\r\nA:a\r\nD:X,1.1.,\r\n\x1a7\r\n", (3, "D:X,1.1.,", no_date), 9),
             # A line of 300 characters is read as its first 255.
             (b"S:B\r\nA:a\r\nX:" + b"y" * 298 + b"\r\n", (3, "X:" + "y" * 253, no_date), 9),
+            # Here the cut takes the "#" with it, and the lead days are too many.
             (b"S:B\r\nA:a\r\nD:X,1.1.," + b"1" * 300 + b"#\r\nX:\r\n",
-             (4, "X:", no_date), 9),
+             (3, "D:X,1.1.," + "1" * 246, self.fault(": Vorlauftage ungültig.")), 9),
         ]
         for data, expected, code in cases:
             with self.subTest(data=data[:30]):
-                self.tree.minimal_files()
+                self.files()
                 self.tree.write("prog/JUBILOT.DAT", data)
                 self.assertOutput(self.tree.run("/Q"), code, block(*expected))
 
@@ -197,7 +208,7 @@ class Warnings(DatCase):
             "D:GEBURTSTAG,24.12.,1",
             "X:Ende",
         ]
-        self.tree.minimal_files()
+        self.files()
         self.tree.write_dat(lines)
         self.assertOutput(
             self.tree.run("/Q"), 9,
@@ -206,7 +217,7 @@ class Warnings(DatCase):
 
     def test_the_reference_day_is_the_system_date(self):
         lines = HEAD + ["D:TERMIN,&TERMIN(1.1.2027),1", "D:GEBURTSTAG,1.1.2027,1", "X:Ende"]
-        self.tree.minimal_files()
+        self.files()
         self.tree.write_dat(lines)
         ending = block(5, "X:Ende", self.fault(": kein Dateneintrag."))
         self.assertOutput(self.tree.run("/Q", date="2026-12-31 12:00:00"), 9,
@@ -217,13 +228,88 @@ class Warnings(DatCase):
                           + ending)
 
     def test_warning_between_progress_characters(self):
-        self.tree.minimal_files()
+        self.files()
         self.tree.write_dat(HEAD + ["D:GEBURTSTAG,1.1.2030,1", "D:GEBURTSTAG,1.1.,1", "X:"])
         self.assertOutput(
             self.tree.run(), 9,
             BANNER + READING + "SAD"
             + warning(3, "D:GEBURTSTAG,1.1.2030,1", self.warn(": Datum liegt in der Zukunft."))
             + "D" + block(5, "X:", self.fault(": kein Dateneintrag.")))
+
+
+class OccasionWarnings(DatCase):
+    def test_every_run_warns_of_a_date_whose_occasion_the_cfg_file_lacks(self):
+        # TAUFE is due on 15 January: on that day the run stops with 12, and
+        # each run before says so; calendar entries need no occasion.
+        lines = HEAD + ["D:GEBURTSTAG,1.6.1980,0", "D:TAUFE,15.01.2000,0",
+                        "S:", "A:*Termine", "D:ZAHNARZT,&TERMIN(12.03.2027),2"]
+        self.files()
+        self.tree.write_dat(lines)
+        missing = warning(4, lines[3], self.warn(": Anlass TAUFE nicht in CFG vorhanden."))
+        for date in (e2e.DEFAULT_DATE, "2027-01-14 10:00:00"):
+            with self.subTest(date=date):
+                self.assertOutput(self.tree.run("/Q", date=date), 0, missing)
+        self.assertOutput(self.tree.run("/Q", date="2027-01-15 10:00:00"), 12,
+                          missing + "Fehler: Anlass TAUFE nicht in CFG vorhanden.\n")
+
+    def test_the_warning_goes_into_the_report_mail(self):
+        self.files()
+        self.tree.write_dat(HEAD + ["D:Taufe,15.01.2000,0"])
+        # With /RM a report is made only for a mail or a warning: here the warning.
+        self.assertEqual(self.tree.run("/Q", "/RM")[0], 0)
+        self.assertEqual(self.tree.listdir("xp/AUTOEXEC"), ["REPORT00.zer"])
+        self.assertEqual(e2e.mail_body(self.tree.read("xp/AUTOEXEC/REPORT00.zer"))[3:9], [
+            "", "Warnung in Zeile 3:", "D:Taufe,15.01.2000,0", "",
+            self.warn(": Anlass Taufe nicht in CFG vorhanden."), ""])
+
+
+class LogLines(DatCase):
+    def test_an_entry_whose_log_line_the_log_cannot_hold(self):
+        # The log line is the address, ", ", the occasion, ", ", the date of
+        # 10 characters, and a "!" for a held-back mail: 255 bytes at most.
+        too_long = self.fault(": Adresse und Anlass zu lang für das Log.")
+        name = "Hans Muster " + "x" * 200 + "@ZBOX"
+        cases = [
+            # The 243-byte address line of the report: any date is too long.
+            (["S:ZBOX", "A:" + name + "x" * 24, "D:GEB,21.12.1980,0"], 3),
+            # An address of 255 bytes made by a text macro.
+            (["M:$N=" + "n" * 200, "S:ZBOX", "A:$N" + "y" * 55, "D:GEB,1.1.,0"], 4),
+            # A calendar entry, its "*" counted.
+            (["S:", "A:*" + name + "x" * 13, "D:GEBURTSTAG,1.1.,0"], 3),
+        ]
+        for lines, number in cases:
+            with self.subTest(lines=lines[-2]):
+                self.files()
+                self.tree.write_dat(lines)
+                self.assertOutput(self.tree.run("/Q"), 9, block(number, lines[-1], too_long))
+        # 240 bytes of address and occasion are read.
+        self.files()
+        self.tree.write_dat(["S:ZBOX", "A:" + name, "D:" + "X" * (240 - len(name)) + ",1.1.,0"])
+        self.assertEqual(self.tree.run("/Q")[0], 0)
+
+
+class Encoding(DatCase):
+    def test_a_file_in_utf8_is_warned_of_and_read_as_it_stands(self):
+        self.files()
+        self.tree.write("prog/JUBILOT.DAT", "\r\n".join([
+            "S:ZBOX", "A:Jürgen Müller@ZBOX", "D:GEBURTSTAG,1.6.1980,0", ""]).encode("utf-8"))
+        utf8 = "\n\nWarnung in %s: Datei scheint UTF-8 statt Codepage 437 zu sein.\n\n" % self.path()
+        self.assertStartsWith(self.tree.run(), BANNER + READING + "SAD" + utf8 + "\n\n")
+        self.assertOutput(self.tree.run("/Q"), 0, utf8)
+        # The address is taken byte for byte, as code page 437.
+        self.assertOutputEnds(self.tree.run("/Q", "/AL"), 0, "\n".join([
+            "J├╝rgen M├╝ller@ZBOX         : GEBURTSTAG   >Di 01.06.2027<    47J in   162 T.",
+            "", "1 Termine.", "", ""]))
+
+    def test_code_page_437_and_ascii_read_without_a_word(self):
+        for data in ("S:ZBOX\r\nA:Jürgen Müller@ZBOX\r\n".encode("cp437"),
+                     b"S:ZBOX\r\nA:Juergen Mueller@ZBOX\r\n",
+                     # One byte that is no UTF-8 is enough.
+                     "S:ZBOX\r\nA:Jürgen@ZBOX\r\n".encode("utf-8") + b"A:M\x81ller\r\n"):
+            with self.subTest(data=data):
+                self.files()
+                self.tree.write("prog/JUBILOT.DAT", data)
+                self.assertOutput(self.tree.run("/Q"), 0, "")
 
 
 class Reading(DatCase):
@@ -244,12 +330,12 @@ class Reading(DatCase):
     ]
 
     def test_progress_output(self):
-        self.tree.minimal_files()
+        self.files()
         self.tree.write_dat(self.FILE)
         self.assertStartsWith(self.tree.run(), BANNER + READING + "MSADDMADSAD\n\n")
 
     def test_quiet_shows_no_progress(self):
-        self.tree.minimal_files()
+        self.files()
         self.tree.write_dat(self.FILE + ["Ende"])
         self.assertOutput(self.tree.run("/Q"), 9,
                           block(14, "Ende", self.fault(": kein Dateneintrag.")))
@@ -257,14 +343,14 @@ class Reading(DatCase):
     def test_a_last_line_that_ends_in_a_bare_cr(self):
         # Some editors end the file with a CR alone: it ends the line as a
         # CR LF does, so the lead days are read as 0 and not as "0" + CR.
-        self.tree.minimal_files()
+        self.files()
         self.tree.write("prog/JUBILOT.DAT", b"S:BOX1\r\nA:Hans@BOX1\r\nD:GEB,24.12.1980,0\r")
         self.assertOutputEnds(self.tree.run("/Q", "/DL"), 0, "\n".join([
             "Hans@BOX1                    : GEB          >Do 24.12.2026<    46J in     3 T.",
             "", "1 Termine.", "", ""]))
 
     def test_empty_file(self):
-        self.tree.minimal_files()
+        self.files()
         self.assertStartsWith(self.tree.run(), BANNER + READING + "\n\n")
 
     def test_log_holding_time_after_reading(self):
@@ -279,7 +365,7 @@ class Reading(DatCase):
         for keep, args, shown in cases:
             with self.subTest(keep=keep, args=args):
                 prefs = [("SW_LOG_HALTEZEIT", keep)] if keep else []
-                self.tree.minimal_files({"PREFERENCES": prefs})
+                self.files({"PREFERENCES": prefs})
                 self.tree.write_dat(self.FILE)
                 configured = [a for a in args if a.startswith("/L:")]
                 days = configured[-1][3:] if configured else keep
@@ -290,13 +376,33 @@ class Reading(DatCase):
                     summary(self.tree, log=log)
                     + "LOG-Haltezeit nach Einlesen der Daten: %d Tage.\n\n" % shown)
 
-    def test_negative_lead_days_count_as_unsigned(self):
-        self.tree.minimal_files({"PREFERENCES": [("SW_LOG_HALTEZEIT", "5")]})
-        self.tree.write_dat(HEAD + ["D:GEBURTSTAG,1.1.,-1"])
-        self.assertStartsWith(self.tree.run("/I"),
-                              BANNER + summary(self.tree, log="LOG-Haltezeit: 5 Tage")
-                              + READING + "SAD\n\n"
-                              + "LOG-Haltezeit nach Einlesen der Daten: 65535 Tage.\n\n")
+    def test_lead_days_the_entry_cannot_hold(self):
+        # Each was kept wrapped to 16 bits before: -1 was mailed 65535 days
+        # ahead and showed as the log holding time, 65537 was 1. Signs and
+        # digits read as before; "+" never was a number.
+        invalid = self.fault(": Vorlauftage ungültig.")
+        cases = [
+            ("-1", 9, invalid), ("65536", 9, invalid), ("65537", 9, invalid),
+            ("99999999999", 9, invalid), ("+3", 4, self.fault(".")),
+        ]
+        for lead, code, message in cases:
+            with self.subTest(lead=lead):
+                self.files({"PREFERENCES": [("SW_LOG_HALTEZEIT", "5")]})
+                line = "D:GEBURTSTAG,1.1.," + lead
+                self.tree.write_dat(HEAD + [line])
+                self.assertOutput(self.tree.run("/I"), code,
+                                  BANNER + summary(self.tree, log="LOG-Haltezeit: 5 Tage")
+                                  + READING + "SAD" + block(3, line, message))
+
+    def test_the_largest_lead_days_raise_the_log_holding_time(self):
+        for lead, shown in (("65535", 65535), ("-0", 5), ("007", 7)):
+            with self.subTest(lead=lead):
+                self.files({"PREFERENCES": [("SW_LOG_HALTEZEIT", "5")]})
+                self.tree.write_dat(HEAD + ["D:GEBURTSTAG,1.1.," + lead])
+                self.assertStartsWith(
+                    self.tree.run("/I"),
+                    BANNER + summary(self.tree, log="LOG-Haltezeit: 5 Tage") + READING + "SAD\n\n"
+                    + "LOG-Haltezeit nach Einlesen der Daten: %d Tage.\n\n" % shown)
 
     def test_import_without_dat_file_reads_it_as_empty(self):
         # The import creates the DAT file, so an /ADD: run does not need one:
@@ -304,7 +410,7 @@ class Reading(DatCase):
         # and the run goes on instead of stopping with a read error. Only the
         # first run of a version reads the DAT file in an /ADD: run.
         self.new_tree(fresh=True)
-        self.tree.minimal_files()
+        self.files()
         self.tree.write("prog/MAIL.PUF", b"")
         import os
         os.remove(self.tree.prog + "JUBILOT.DAT")
@@ -315,7 +421,7 @@ class Reading(DatCase):
     def test_sorted_reading_accepts_the_same_file(self):
         for args in (["/S"], ["/S", "/SI"], ["/SL"]):
             with self.subTest(args=args):
-                self.tree.minimal_files()
+                self.files()
                 self.tree.write_dat(self.FILE)
                 self.assertStartsWith(self.tree.run(*args), BANNER + READING + "MSADDMADSAD\n\n")
 
@@ -324,7 +430,7 @@ class NextDates(DatCase):
     def test_plain_dates_in_the_date_list(self):
         # The list shows each entry's next date, the years since its first
         # date where that has a year, and the days until the next date.
-        self.tree.minimal_files()
+        self.files()
         self.tree.write_boxes([e2e.Box("ZBOX", user="eva", net_type=2)])
         # The birthday of today is due: its occasion must be there.
         self.tree.write_cfg(["GEB = Alles Gute", "-*-", "-*-"])
@@ -372,7 +478,7 @@ class Memory(DatCase):
 
     def check_message(self, lines, message):
         import re
-        self.tree.minimal_files()
+        self.files()
         self.tree.write_dat(lines)
         pattern = re.compile(r"\n\nFehler in Zeile \d+:\n(.*)\n\n%s\n\Z" % re.escape(message))
         known = set(lines)

@@ -315,7 +315,11 @@ class Calendar(GenerationCase):
         self.files(["S:", "A:*Termine", "D:ZAHNARZT,&TERMIN(23.12.2026),2",
                     "S:ALTBOX", "A:Otto@altbox.de", "D:TAUFE,21.12.2000,0"])
         code, out = self.tree.run("/Q")
-        self.assertEqual((code, out), (12, b"Fehler: Anlass TAUFE nicht in CFG vorhanden.\n"))
+        # The reading of the DAT file warns of it before.
+        self.assertEqual((code, out.decode("cp437")), (12, (
+            "\n\nWarnung in Zeile 6:\nD:TAUFE,21.12.2000,0\n\nWarnung in %sJUBILOT.DAT: "
+            "Anlass TAUFE nicht in CFG vorhanden.\n\n"
+            "Fehler: Anlass TAUFE nicht in CFG vorhanden.\n" % self.tree.prog)))
         self.assertFalse(self.tree.exists("prog/JUBILOT.LOG"))
         self.tree.write_cfg(CFG + ["TAUFE = Tauftag", "-*-", "-*-"])
         self.assertEqual(self.tree.run("/Q")[0], 0)

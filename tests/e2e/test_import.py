@@ -444,6 +444,20 @@ class OutsideInput(ImportCase):
         self.assertDat(block("FIDOBOX", [("gut@box", "Geburtstag", "03.04.1990", "2")]))
         self.assertLaterRunReadsTheDatFile("SAD")
 
+    def test_a_sender_too_long_for_a_log_line_is_not_written(self):
+        # With "Geburtstag" the address makes a log line of 256 bytes, with
+        # "Namenstag" one of 255: the birthday would be mailed every day.
+        sender = "Hans Muster " + "x" * 211 + "@2:240/5"
+        buffer = mail(["ABS: " + sender, "ROT: FIDOBOX"], "Geburtstag 1.1.1960, Namenstag 2.2.")
+        self.assertOutput(self.run_import(buffer, "/B"), 0,
+                          "Analysiere 1. Mail: Geburtstag gefunden.\n\n"
+                          + sender + " 01.01.1960\n\n"
+                          "Adresse und Anlaß zu lang, nicht eingetragen.\n"
+                          "Namenstag gefunden.\n\n"
+                          + sender + " 02.02.\n\n")
+        self.assertDat(block("FIDOBOX", [(sender, "Namenstag", "02.02.", "2")]))
+        self.assertLaterRunReadsTheDatFile("SAD")
+
     def test_a_list_date_the_calendar_lacks_is_not_written(self):
         body = crlf([kali_dotted("Muster Hans", "36 99.99.1999 2:240/5 x"),
                      kali_dotted("Probe Paul", "36 29.02. 2:240/6 x"),

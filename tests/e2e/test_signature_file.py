@@ -75,3 +75,23 @@ class Accepted(e2e.Case):
                 self.tree.minimal_files()
                 self.tree.write_sig(lines)
                 self.assertOutput(self.tree.run("/Q"), 0, "")
+
+
+class Encoding(e2e.Case):
+    def test_a_file_in_utf8_is_warned_of(self):
+        warning = ("\n\nWarnung in %sJUBILOT.SIG: Datei scheint UTF-8 statt Codepage 437 zu "
+                   "sein.\n\n" % self.tree.prog)
+        cases = [
+            (["Viele Grüße", "Jürgen"], warning),
+            (["-*-", "Grüße", "-*-", "Tschüss", "-*-"], warning),
+            # In code page 437 nothing is said.
+            (None, ""),
+        ]
+        for lines, expected in cases:
+            with self.subTest(lines=lines):
+                self.tree.minimal_files()
+                if lines is None:
+                    self.tree.write_sig(["Viele Grüße", "Jürgen"])
+                else:
+                    self.tree.write("prog/JUBILOT.SIG", "\r\n".join(lines + [""]).encode("utf-8"))
+                self.assertOutput(self.tree.run("/Q"), 0, expected)
