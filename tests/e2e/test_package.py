@@ -24,7 +24,7 @@ SOURCE = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__))
 NOT_SOURCE_AT_TOP = re.compile(r"^(build.*|obj-.*|\.git)$")
 NOT_SOURCE_IN_DEBIAN = re.compile(
     r"^(jubilot|jubilot-dbgsym|tmp|\.debhelper|files|debhelper-build-stamp|.*\.substvars"
-    r"|.*\.debhelper\.log)$")
+    r"|.*\.debhelper|.*\.debhelper\.log)$")
 
 MAN = "usr/share/man/man1/jubilot.1.gz"
 MAN_DE = "usr/share/man/de/man1/jubilot.1.gz"
