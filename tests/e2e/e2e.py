@@ -272,6 +272,26 @@ class Tree:
         return run_binary(BINARY, args, cwd=self.root, date=date, stdin=stdin,
                           env=environment, lang=lang, preexec=preexec)
 
+    def run_as_other_user(self, *args):
+        """Runs the program as the user nobody when the test runs as root
+        (root reads and writes every file), else as it is; returns (exit
+        code, stdout bytes). It runs from a copy in the scratch root, since
+        that user may not enter the build's directory (a clone in root's
+        home, mode 700); the caller opens the tree's files to that user."""
+        def drop():
+            if os.geteuid() == 0:
+                os.setgroups([])
+                os.setgid(65534)
+                os.setuid(65534)
+
+        binary = os.path.join(self.root, "jubilot")
+        shutil.copy(BINARY, binary)
+        os.chmod(binary, 0o755)
+        # The leak check cannot follow a change of user.
+        return run_binary(binary, args, cwd=self.root, preexec=drop, env={
+            "JUBILOT_DIR": self.prog,
+            "ASAN_OPTIONS": "verify_asan_link_order=0:detect_leaks=0"})
+
 
 FAKETIME_LIBRARIES = ["/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
                       "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",

@@ -573,14 +573,7 @@ class Failures(DeliveryCase):
         os.chmod(self.tree.prog + "JUBILOT.LOG", 0o444)
         log = self.tree.read("prog/JUBILOT.LOG")
 
-        def other_user():
-            os.setgroups([])
-            os.setgid(65534)
-            os.setuid(65534)
-
-        # The leak check cannot follow a change of user.
-        result = self.tree.run("/Q", preexec=other_user,
-                               env={"ASAN_OPTIONS": "verify_asan_link_order=0:detect_leaks=0"})
+        result = self.tree.run_as_other_user("/Q")
         self.assertEqual(result, (101, write_error(self.tree.prog + "JUBILOT.LOG")))
         self.assertEqual(self.autoexec(), [])
         self.assertEqual(self.tree.read("prog/JUBILOT.LOG"), log)

@@ -1,11 +1,14 @@
 """Installation: `cmake --install` into a scratch DESTDIR puts the program,
-its manual page and the example tree in place, and the installed program
-runs on the installed example."""
+its German and English manual pages, the example tree and the systemd user
+units in the places the Debian package uses, and the installed program runs
+on the installed example."""
 import os
 import shutil
 import subprocess
 
 import e2e
+
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
 class Install(e2e.Case):
@@ -17,19 +20,30 @@ class Install(e2e.Case):
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.assertEqual(proc.returncode, 0, proc.stderr.decode())
         binary = os.path.join(dest, "usr", "bin", "jubilot")
+        manual_de = os.path.join(dest, "usr", "share", "man", "de", "man1", "jubilot.1")
         manual = os.path.join(dest, "usr", "share", "man", "man1", "jubilot.1")
         examples = os.path.join(dest, "usr", "share", "doc", "jubilot", "examples")
+        units = os.path.join(dest, "usr", "lib", "systemd", "user")
         self.assertTrue(os.access(binary, os.X_OK))
-        self.assertTrue(os.path.isfile(manual))
+        for path, source in ((manual_de, "jubilot.1"), (manual, "jubilot.en.1")):
+            with open(path, "rb") as got, open(os.path.join(SOURCE, "doc", source),
+                                               "rb") as want:
+                self.assertEqual(got.read(), want.read(), path)
+        self.assertEqual(sorted(os.listdir(units)), ["jubilot.service", "jubilot.timer"])
+        # The service names the program below the prefix of the install,
+        # not the configured one (/usr/local).
+        with open(os.path.join(units, "jubilot.service"), "rb") as f:
+            self.assertIn(b"\nExecStart=/usr/bin/jubilot /Q /B\n", f.read())
         for name in ("prog/JUBILOT.INI", "prog/JUBILOT.DAT", "prog/JUBILOT.CFG",
                      "prog/JUBILOT.SIG", "xp/XPOINT2.CFG", "xp/BOXEN.DB1"):
             self.assertTrue(os.path.isfile(os.path.join(examples, name)), name)
 
-        # The manual renders without a warning.
+        # The manual pages render without a warning.
         if shutil.which("groff"):
-            proc = subprocess.run(["groff", "-man", "-ww", "-z", "-K", "utf8", manual],
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            self.assertEqual((proc.returncode, proc.stdout + proc.stderr), (0, b""))
+            for page in (manual_de, manual):
+                proc = subprocess.run(["groff", "-man", "-ww", "-z", "-K", "utf8", page],
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                self.assertEqual((proc.returncode, proc.stdout + proc.stderr), (0, b""), page)
 
         # The installed program on a copy of the installed example.
         work = os.path.join(self.tree.root, "example")

@@ -134,18 +134,6 @@ class Unreadable(e2e.Case):
     """A file that is there but cannot be read is a read failure (exit 100),
     never "not found"."""
 
-    def run_as_other_user(self, *args):
-        """Runs the program as a user who is not root (root reads every file),
-        or as it is when the test does not run as root."""
-        def drop():
-            if os.geteuid() == 0:
-                os.setgid(65534)
-                os.setuid(65534)
-
-        # The leak check cannot follow a change of user.
-        return self.tree.run(*args, preexec=drop,
-                             env={"ASAN_OPTIONS": "verify_asan_link_order=0:detect_leaks=0"})
-
     def test_each_file_without_read_permission(self):
         cases = [
             ("prog/JUBILOT.INI", []),
@@ -166,7 +154,7 @@ class Unreadable(e2e.Case):
                     for name in files:
                         os.chmod(os.path.join(base, name), 0o666)
                 os.chmod(os.path.join(self.tree.root, relpath), 0)
-                code, out = self.run_as_other_user("/Q", *args)
+                code, out = self.tree.run_as_other_user("/Q", *args)
                 # The buffer is named as it was typed, the other files by
                 # their paths.
                 shown = relpath if args else os.path.join(self.tree.root, relpath)
