@@ -183,13 +183,12 @@ class Package(e2e.Case):
         exec_start = [line for line in _unit_lines(self.installed(UNITS + "/jubilot.service"))
                       if line.startswith("ExecStart=")][0]
         program, *args = exec_start[len("ExecStart="):].split()
-        # JUBILOT_DIR names the same directory: the run does not depend on
-        # the order in which the program looks for its directory.
+        # No JUBILOT_DIR: the installed program finds its files in
+        # $XDG_CONFIG_HOME/jubilot/, as the units' user has them.
         code, out = e2e.run_binary(self.installed(program.lstrip("/")), args,
                                    cwd=self.tree.root, date="2026-12-21 06:15:00", env={
                                        "HOME": os.path.join(self.tree.root, "home"),
-                                       "XDG_CONFIG_HOME": config,
-                                       "JUBILOT_DIR": prog})
+                                       "XDG_CONFIG_HOME": config})
         # A quiet day: nothing on the console, so cron mails nothing.
         self.assertEqual((code, out), (0, b""))
         with open(os.path.join(prog, "JUBILOT.LOG"), "rb") as f:
@@ -199,7 +198,7 @@ class Package(e2e.Case):
             self.assertIn(e2e.cp437(line) + b"\r\n", log)
         with open(os.path.join(xp, "AUTOEXEC", "ZBOX.ips"), "rb") as f:
             mails = e2e.zconnect_mails(f.read())
-        self.assertTrue(any(b"\r\nHallo Anna,\r\n" in b"\r\n" + body for _, body in mails),
+        self.assertTrue(any(b"\r\nHallo Anni,\r\n" in b"\r\n" + body for _, body in mails),
                         mails)
 
     def test_the_manual_pages_render_without_a_warning(self):
