@@ -27,6 +27,7 @@
 #include "platform/stop.h"
 #include "state/settings.h"
 #include "support/text.h"
+#include "tests/support/dat_tables.h"
 
 using namespace jubilot;
 
@@ -36,47 +37,6 @@ constexpr std::string_view DAT_NAME = "JUBILOT.DAT";
 
 std::string datPath() {
   return fuzz::scratchDir() + std::string(DAT_NAME);
-}
-
-// Every field of every record, and the log holding time the reading left.
-std::string tablesText() {
-  std::string out;
-  for (const Macro& macro : macros) {
-    out += "M" + macro.name.str() + "=" + macro.value.str() + "\n";
-  }
-  for (const ServerRecord& server : servers) {
-    out += "S" + server.name.str() + "\n";
-    for (const AddressRecord& address : server.addresses) {
-      out += "A" + address.address.str() + "|" + address.alias.str() + "\n";
-      for (const DateEntry& d : address.dates) {
-        out += "D" + d.occasion.str() + "|" + (d.macroText ? d.macroText->str() : "-") + "|" +
-               std::to_string(d.date) + "|" + std::to_string(d.nextDate) + "|" +
-               std::to_string(d.leadDays) + "|" + std::to_string(d.daysSince) + "\n";
-      }
-    }
-  }
-  return out + "keep " + std::to_string(settings.logKeepDays) + "\n";
-}
-
-// A record longer than the shortest form of its first line can hold.
-bool holdsATooLongRecord() {
-  for (const ServerRecord& server : servers) {
-    if (2 + server.name.size() > 255) {
-      return true;
-    }
-    for (const AddressRecord& address : server.addresses) {
-      if (2 + address.address.size() + (address.alias.empty() ? 0 : 1 + address.alias.size()) >
-          255) {
-        return true;
-      }
-      for (const DateEntry& d : address.dates) {
-        if (3 + d.occasion.size() > 255) {
-          return true;
-        }
-      }
-    }
-  }
-  return false;
 }
 
 // The settings of a /C run as the first two bytes choose them.
@@ -130,16 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     freeAllTables();
     return 0;  // a file the reader refuses
   }
-  const std::string before = tablesText();
+  const std::string before = testing::datTablesText();
   std::string content;
   try {
     content = compactedContent();
   } catch (const platform::RunStopped& stopped) {
-    fuzz::require(stopped.exitCode == 4 && holdsATooLongRecord());
+    fuzz::require(stopped.exitCode == 4 && testing::holdsATooLongRecord());
     freeAllTables();
     return 0;
   }
-  fuzz::require(!holdsATooLongRecord());
+  fuzz::require(!testing::holdsATooLongRecord());
   std::size_t lineStart = 0;
   for (std::size_t end = content.find("\r\n"); end != std::string::npos;
        end = content.find("\r\n", lineStart)) {
@@ -147,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lineStart = end + 2;
   }
   fuzz::require(readAsCompactionDoes(content, choice, day));
-  fuzz::require(tablesText() == before);
+  fuzz::require(testing::datTablesText() == before);
   fuzz::require(compactedContent() == content);
   freeAllTables();
   return 0;

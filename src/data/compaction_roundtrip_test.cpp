@@ -39,32 +39,11 @@ namespace jubilot {
 namespace {
 
 using testing::datTablesText;
+using testing::holdsATooLongRecord;
 using testing::ScriptedConsole;
 
 constexpr std::string_view PROGRAM_DIR = "/roundtrip/";
 constexpr std::string_view DAT_PATH = "/roundtrip/JUBILOT.DAT";
-
-// True when a record of the tables is longer than the shortest form of its
-// first line can hold: "S:" name, "A:" address ["," alias], "D:" occasion ",".
-bool holdsATooLongRecord() {
-  for (const ServerRecord& server : servers) {
-    if (2 + server.name.size() > 255) {
-      return true;
-    }
-    for (const AddressRecord& address : server.addresses) {
-      if (2 + address.address.size() + (address.alias.empty() ? 0 : 1 + address.alias.size()) >
-          255) {
-        return true;
-      }
-      for (const DateEntry& d : address.dates) {
-        if (3 + d.occasion.size() > 255) {
-          return true;
-        }
-      }
-    }
-  }
-  return false;
-}
 
 enum class Outcome { Refused, TooLong, RoundTrip };
 

@@ -14,6 +14,7 @@
 #include "platform/stop.h"
 #include "state/settings.h"
 #include "tests/support/cfg_occasions.h"
+#include "tests/support/dat_reading.h"
 #include "tests/support/fresh_run.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
@@ -27,58 +28,17 @@ using testing::ScopedTempDir;
 using testing::ScriptedConsole;
 using testing::setOccasions;
 
-constexpr std::string_view PATH = "/daten/JUBILOT.DAT";
-
-struct Stopped {
-  int code = -1;
-  std::string output;
-};
-
-std::string errorBlock(int line, std::string_view text, std::string_view tail) {
-  return "\n\nFehler in Zeile " + std::to_string(line) + ":\n" + std::string(text) + "\n\n" +
-         "Fehler in /daten/JUBILOT.DAT" + std::string(tail) + "\n";
-}
-
-std::string warningBlock(int line, std::string_view text, std::string_view tail) {
-  return "\n\nWarnung in Zeile " + std::to_string(line) + ":\n" + std::string(text) + "\n\n" +
-         "Warnung in /daten/JUBILOT.DAT" + std::string(tail) + "\n\n";
-}
+constexpr std::string_view PATH = testing::DAT_TEST_PATH;
+using testing::errorBlock;
+using testing::Stopped;
+using testing::warningBlock;
 
 std::string missing(int line, std::string_view text, std::string_view occasion) {
   return warningBlock(line, text, ": Anlass " + std::string(occasion) + " nicht in CFG vorhanden.");
 }
 
-class DatChecks : public testing::FreshRunTest {
+class DatChecks : public testing::DatReadingTest {
  protected:
-  void SetUp() override {
-    FreshRunTest::SetUp();
-    settings.today = makeDate(2026, 12, 21);
-    settings.quiet = true;
-  }
-
-  std::vector<std::string_view> cfg = {"X", "GEB"};
-
-  std::string read(std::vector<Text> lines) {
-    ScriptedConsole console;
-    setOccasions(cfg);
-    parseDatLines(std::move(lines), PATH);
-    return console.output();
-  }
-
-  Stopped stop(std::vector<Text> lines) {
-    ScriptedConsole console;
-    Stopped result;
-    setOccasions(cfg);
-    try {
-      parseDatLines(std::move(lines), PATH);
-      ADD_FAILURE() << "the run went on";
-    } catch (const platform::RunStopped& stopped) {
-      result.code = stopped.exitCode;
-    }
-    result.output = console.output();
-    return result;
-  }
-
   std::size_t dateCount() const {
     std::size_t count = 0;
     for (const ServerRecord& server : servers) {

@@ -13,6 +13,7 @@
 #include "platform/stop.h"
 #include "state/settings.h"
 #include "tests/support/cfg_occasions.h"
+#include "tests/support/dat_reading.h"
 #include "tests/support/fresh_run.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/scripted_console.h"
@@ -24,7 +25,7 @@ using testing::ScopedTempDir;
 using testing::ScriptedConsole;
 using testing::setOccasions;
 
-constexpr std::string_view PATH = "/daten/JUBILOT.DAT";
+constexpr std::string_view PATH = testing::DAT_TEST_PATH;
 
 std::string show(DateValue d) {
   const unsigned year = yearOf(d);
@@ -32,45 +33,15 @@ std::string show(DateValue d) {
          (year == NO_YEAR ? std::string("-") : std::to_string(year));
 }
 
-struct Stopped {
-  int code = -1;
-  std::string output;
-};
+using testing::errorBlock;
+using testing::Stopped;
+using testing::warningBlock;
 
-class DatFile : public testing::FreshRunTest {
+class DatFile : public testing::DatReadingTest {
  protected:
   void SetUp() override {
-    FreshRunTest::SetUp();
-    settings.today = makeDate(2026, 12, 21);
-    settings.quiet = true;
-  }
-
-  // The occasions of the CFG file the reading sees: those the tests name,
-  // so that a reading warns only where a test asks for it.
-  std::vector<std::string_view> cfg = {"X", "GEB", "GEBURTSTAG", "HOCHZEIT", "NAMENSTAG",
-                                       "T", "TAG", "TERMIN",     "$T",       "Y"};
-
-  // Reads the lines; gives the console output.
-  std::string read(std::vector<Text> lines) {
-    ScriptedConsole console;
-    setOccasions(cfg);
-    parseDatLines(std::move(lines), PATH);
-    return console.output();
-  }
-
-  // Reads lines that must stop the run.
-  Stopped stop(std::vector<Text> lines) {
-    ScriptedConsole console;
-    Stopped result;
-    setOccasions(cfg);
-    try {
-      parseDatLines(std::move(lines), PATH);
-      ADD_FAILURE() << "the run went on";
-    } catch (const platform::RunStopped& stopped) {
-      result.code = stopped.exitCode;
-    }
-    result.output = console.output();
-    return result;
+    DatReadingTest::SetUp();
+    cfg = {"X", "GEB", "GEBURTSTAG", "HOCHZEIT", "NAMENSTAG", "T", "TAG", "TERMIN", "$T", "Y"};
   }
 
   // The one date entry of the first address of the first server.
@@ -81,16 +52,6 @@ class DatFile : public testing::FreshRunTest {
     return servers.front().addresses.front().dates.front();
   }
 };
-
-std::string errorBlock(int line, std::string_view text, std::string_view tail) {
-  return "\n\nFehler in Zeile " + std::to_string(line) + ":\n" + std::string(text) + "\n\n" +
-         "Fehler in /daten/JUBILOT.DAT" + std::string(tail) + "\n";
-}
-
-std::string warningBlock(int line, std::string_view text, std::string_view tail) {
-  return "\n\nWarnung in Zeile " + std::to_string(line) + ":\n" + std::string(text) + "\n\n" +
-         "Warnung in /daten/JUBILOT.DAT" + std::string(tail) + "\n\n";
-}
 
 TEST_F(DatFile, RecordsNestByPosition) {
   EXPECT_EQ(read({

@@ -31,4 +31,26 @@ inline std::string datTablesText() {
   return out + "keep " + std::to_string(settings.logKeepDays) + "\n";
 }
 
+// True when a record of the tables is longer than the shortest form of its
+// first line can hold: "S:" name, "A:" address ["," alias], "D:" occasion ",".
+inline bool holdsATooLongRecord() {
+  for (const ServerRecord& server : servers) {
+    if (2 + server.name.size() > 255) {
+      return true;
+    }
+    for (const AddressRecord& address : server.addresses) {
+      if (2 + address.address.size() + (address.alias.empty() ? 0 : 1 + address.alias.size()) >
+          255) {
+        return true;
+      }
+      for (const DateEntry& d : address.dates) {
+        if (3 + d.occasion.size() > 255) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace jubilot::testing
