@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/file_io.h"
 #include "platform/memory_files.h"
@@ -14,42 +17,78 @@
 namespace jubilot::platform {
 namespace {
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') {
-      x = static_cast<char>(x - 'A' + 'a');
-    }
-    if (y >= 'A' && y <= 'Z') {
-      y = static_cast<char>(y - 'A' + 'a');
-    }
-    if (x != y) {
-      return false;
+// A name with a-z as A-Z: the key under which names that differ only in
+// case meet.
+std::string folded(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
     }
   }
-  return true;
+  return key;
+}
+
+// A directory's entries as last read, by folded name (the first in byte
+// order of those that fold alike), and the change time of the directory
+// then. While the directory shows the same change time, nothing was added
+// to it or taken from it, so the listing answers without reading it again.
+struct Listing {
+  struct timespec changed {};
+  std::unordered_map<std::string, std::string> byFolded;
+};
+
+std::unordered_map<std::string, Listing>& listings() {
+  static std::unordered_map<std::string, Listing> kept;
+  return kept;
+}
+
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The listing of `dir`, read again when the directory changed since; none
+// when it cannot be read.
+const Listing* listingOf(const std::string& dir) {
+  const char* const name = dir.empty() ? "." : dir.c_str();
+  struct stat st {};
+  if (::stat(name, &st) != 0) {
+    return nullptr;
+  }
+  auto& kept = listings();
+  const auto found = kept.find(dir);
+  if (found != kept.end() && sameTime(found->second.changed, st.st_mtim)) {
+    return &found->second;
+  }
+  DIR* d = ::opendir(name);
+  if (d == nullptr) {
+    return nullptr;
+  }
+  Listing listing;
+  listing.changed = st.st_mtim;
+  while (const struct dirent* e = ::readdir(d)) {
+    const std::string_view entry(e->d_name);
+    auto [at, added] = listing.byFolded.try_emplace(folded(entry), entry);
+    if (!added && entry < at->second) {
+      at->second = std::string(entry);
+    }
+  }
+  ::closedir(d);
+  return &(kept[dir] = std::move(listing));
 }
 
 // The entry of `dir` whose name equals `name` but for the case of a-z; the
 // first in byte order when there are several.
 std::optional<std::string> findEntry(const std::string& dir, std::string_view name) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) {
+  const Listing* listing = listingOf(dir);
+  if (listing == nullptr) {
     return std::nullopt;
   }
-  std::optional<std::string> best;
-  while (const struct dirent* e = ::readdir(d)) {
-    const std::string_view entry(e->d_name);
-    if (sameIgnoringCase(entry, name) && (!best || entry < *best)) {
-      best = std::string(entry);
-    }
+  const auto found = listing->byFolded.find(folded(name));
+  if (found == listing->byFolded.end()) {
+    return std::nullopt;
   }
-  ::closedir(d);
-  return best;
+  return found->second;
 }
 
 }  // namespace
@@ -105,6 +144,22 @@ bool directoryExists(std::string_view path) {
   const std::string real = resolvePath(path);
   struct stat st {};
   return ::stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(real.c_str(), X_OK) == 0;
+}
+
+void noteNewEntry(const std::string& real) {
+  const std::size_t slash = real.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : real.substr(0, slash + 1);
+  const auto found = listings().find(dir);
+  struct stat st {};
+  if (found == listings().end() || ::stat(dir.empty() ? "." : dir.c_str(), &st) != 0) {
+    return;
+  }
+  const std::string_view name = std::string_view(real).substr(dir.size());
+  auto [at, added] = found->second.byFolded.try_emplace(folded(name), name);
+  if (!added && name < at->second) {
+    at->second = std::string(name);
+  }
+  found->second.changed = st.st_mtim;
 }
 
 void removeFile(std::string_view path) {

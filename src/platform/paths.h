@@ -24,6 +24,14 @@ bool fileExists(std::string_view path);
 // True when the path names a directory that can be entered.
 bool directoryExists(std::string_view path);
 
+// Tells the case-blind lookup that the program itself has just made the
+// file `real` (as resolvePath gave it), so that a directory the lookup
+// keeps a listing of need not be read again for it: a directory is read
+// once and kept while its change time shows that nobody else changed it
+// (the program's own new files in AUTOEXEC would otherwise have it read
+// again for every mail).
+void noteNewEntry(const std::string& real);
+
 // Deletes the file; a missing file is not an error. A failure stops the
 // run with exit code 101 and "Fehler: Schreibfehler bei " + path.
 void removeFile(std::string_view path);

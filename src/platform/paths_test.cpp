@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/stop.h"
 #include "tests/support/file_size_limit.h"
@@ -49,6 +51,34 @@ TEST(ResolvePath, FindsADanglingLinkByItsName) {
   std::filesystem::create_symlink(dir.file("nowhere"), dir.file("Zbox.ips"));
   EXPECT_EQ(resolvePath(dir.file("ZBOX.IPS")), dir.file("Zbox.ips"));
   EXPECT_FALSE(fileExists(dir.file("ZBOX.IPS")));
+}
+
+// A directory's listing is kept between lookups; one that someone else
+// changed since is read again, so a name added or taken away shows.
+TEST(ResolvePath, ADirectoryChangedByAnotherIsReadAgain) {
+  ScopedTempDir dir;
+  dir.write("Box/alt.txt", "x");
+  EXPECT_EQ(resolvePath(dir.file("BOX/ZBOX.IPS")), dir.file("Box/ZBOX.IPS"));
+  // Past the clock tick of the files' times, so that the change shows.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  dir.write("Box/zbox.ips", "y");
+  EXPECT_EQ(resolvePath(dir.file("BOX/ZBOX.IPS")), dir.file("Box/zbox.ips"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::filesystem::remove(dir.file("Box/zbox.ips"));
+  EXPECT_EQ(resolvePath(dir.file("BOX/ZBOX.IPS")), dir.file("Box/ZBOX.IPS"));
+  EXPECT_FALSE(fileExists(dir.file("BOX/ZBOX.IPS")));
+}
+
+// The program's own new file is found in any case at once, without the
+// directory being read again for it.
+TEST(ResolvePath, AFileTheProgramMadeIsFoundInAnyCase) {
+  ScopedTempDir dir;
+  dir.makeDir("Box");
+  EXPECT_FALSE(fileExists(dir.file("BOX/JUB00001.MSG")));
+  dir.write("Box/JUB00001.msg", "x");
+  noteNewEntry(dir.file("Box/JUB00001.msg"));
+  EXPECT_TRUE(fileExists(dir.file("BOX/JUB00001.MSG")));
+  EXPECT_EQ(resolvePath(dir.file("box/jub00001.MSG")), dir.file("Box/JUB00001.msg"));
 }
 
 TEST(RemoveFile, WorksThroughCaseResolutionAndAMissingFileIsNoError) {

@@ -141,6 +141,7 @@ std::optional<Placement> createPickupFile(std::string_view path, std::string_vie
   }
   // A work name left behind is removed by the next run.
   ::unlink(work.c_str());
+  noteNewEntry(placement.real);
   return placement;
 }
 
