@@ -57,19 +57,11 @@ void prepare(std::uint8_t choice, std::uint8_t day) {
 bool readAsCompactionDoes(std::string_view bytes, std::uint8_t choice, std::uint8_t day) {
   fuzz::startRun(DAT_NAME, bytes);
   prepare(choice, day);
-  try {
-    readDatFile();
-  } catch (const platform::RunStopped&) {
-    return false;
-  }
-  removeRedundancies();
-  return true;
+  return testing::readAsCompactionDoes();
 }
 
 std::string compactedContent() {
-  std::vector<Text> lines;
-  platform::readTextLines(datPath(), lines);
-  return compactedDatContent(lines);
+  return testing::compactedContentOf(datPath());
 }
 
 }  // namespace

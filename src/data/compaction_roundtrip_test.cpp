@@ -53,19 +53,11 @@ bool readAsCompactionDoes(const std::string& bytes, const Settings& start) {
   settings = start;
   platform::stopServingFromMemory();
   platform::serveFromMemory(DAT_PATH, bytes);
-  try {
-    readDatFile();
-  } catch (const platform::RunStopped&) {
-    return false;
-  }
-  removeRedundancies();
-  return true;
+  return testing::readAsCompactionDoes();
 }
 
 std::string compactedContent() {
-  std::vector<Text> lines;
-  platform::readTextLines(DAT_PATH, lines);
-  return compactedDatContent(lines);
+  return testing::compactedContentOf(DAT_PATH);
 }
 
 // Checks the round trip of one DAT file.

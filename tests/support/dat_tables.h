@@ -2,9 +2,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "data/compaction.h"
+#include "data/dat_file.h"
+#include "data/redundancy.h"
 #include "data/tables.h"
+#include "platform/reading.h"
+#include "platform/stop.h"
 #include "state/settings.h"
+#include "support/text.h"
 
 namespace jubilot::testing {
 
@@ -51,6 +59,26 @@ inline bool holdsATooLongRecord() {
     }
   }
   return false;
+}
+
+// Reads the DAT file that the settings name as a /C run does (sorted, its
+// redundancies removed); false when the reader stops the run. The tables
+// stay for the caller.
+inline bool readAsCompactionDoes() {
+  try {
+    readDatFile();
+  } catch (const platform::RunStopped&) {
+    return false;
+  }
+  removeRedundancies();
+  return true;
+}
+
+// What /C would write for the file at `path`, from the tables read.
+inline std::string compactedContentOf(std::string_view path) {
+  std::vector<Text> lines;
+  platform::readTextLines(path, lines);
+  return compactedDatContent(lines);
 }
 
 }  // namespace jubilot::testing
