@@ -72,7 +72,7 @@ def remind_lines(dates):
 
 
 class Case:
-    def __init__(self, date_count, log_count):
+    def __init__(self, date_count, log_count, net_type=2):
         # The tree of an installation where this version has run before, so
         # that every run makes the same mails and none is a first run.
         self.tree = e2e.Tree()
@@ -84,7 +84,7 @@ class Case:
                              "Hallo $VORNAME,", "", "alles Gute zum $ALTER. Geburtstag!", "-*-"])
         self.tree.write_sig(["Gruss, Erika"])
         self.tree.write_boxes([e2e.Box("BOX%02d" % b, user="erika", file_name="BOX%02d" % b,
-                                       net_type=2, real_name="Erika", domain=".de")
+                                       net_type=net_type, real_name="Erika", domain=".de")
                                for b in range(BOX_COUNT)],
                               default_box="BOX00", default_fido_box="BOX00")
         self.log = e2e.text_file(log_lines(log_count, log_count))

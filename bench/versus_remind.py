@@ -12,6 +12,12 @@ and a log of other people's dates) and one remind file, then times in one go:
   none      the daily run when nothing is due (the log of the run before
             already holds every due date), and the same with /S
   /DL       the date list of all entries `/Q /B /DL` (and with /S)
+  due msg   the daily run `/Q /B` through plain-message boxes (a .msg file
+            each) instead of ZConnect boxes; at 100,000 dates only
+  floor     bench/floor.cpp, built here: it reads the DAT file, the CFG file
+            and the log and touches the pages of a table of their size, which
+            any program doing the daily run must do at least; its row gives
+            every other time also as a multiple of the floor's
 
 against `remind -q -h -r` (its due check) and `remind -q -h -r -n` (the
 next occurrence of every reminder) for the date list. Each job runs several
@@ -74,12 +80,30 @@ def run_measured(command, env, cwd, stdout=subprocess.DEVNULL):
     return elapsed, peak
 
 
+# CrossPoint's net type of the boxes: ZConnect, or a box that gets plain
+# message files.
+ZCONNECT = 2
+PLAIN_MESSAGES = 3
+# The size at which the plain-message run is timed.
+PLAIN_SIZE = 100000
+
+
+def build_floor(directory):
+    """Compiles bench/floor.cpp into `directory` as the program is built
+    (optimised, the C++ runtime linked in); gives the program's path."""
+    program = os.path.join(directory, "floor")
+    compiler = os.environ.get("CXX", "c++")
+    subprocess.run([compiler, "-O2", "-std=c++20", "-static-libstdc++", "-static-libgcc",
+                    "-o", program, os.path.join(HERE, "floor.cpp")], check=True)
+    return program
+
+
 class Case:
-    def __init__(self, date_count, binary):
+    def __init__(self, date_count, binary, net_type=ZCONNECT):
         self.binary = binary
         # The tree, the log of other people's dates and the remind file of
         # the daily-run benchmark.
-        self.base = daily_run.Case(date_count, date_count // 2)
+        self.base = daily_run.Case(date_count, date_count // 2, net_type)
         self.root = self.base.root
         self.tree = self.base.tree
         self.log_path = os.path.join(self.root, "prog", "JUBILOT.LOG")
@@ -109,6 +133,10 @@ class Case:
         elapsed, peak = run_measured([self.binary, "/Q", "/B"] + switches, self.env,
                                         self.root)
         return elapsed, peak
+
+    def run_floor(self, floor):
+        self.reset(self.fresh_log)
+        return run_measured([floor, self.tree.prog], self.env, self.root)
 
     def mails(self):
         autoexec = os.path.join(self.root, "xp", "AUTOEXEC")
@@ -173,8 +201,10 @@ def main():
                                                                "jubilot"))
     if shutil.which("remind") is None:
         raise SystemExit("remind not found (Debian package remind)")
-    print("%9s %7s %6s %-8s %11s %11s %7s" % ("dates", "DAT MB", "mails", "job", "jubilot",
-                                             "remind", "ratio"))
+    scratch = tempfile.TemporaryDirectory(prefix="jubilot-floor-")
+    floor_program = build_floor(scratch.name)
+    print("%9s %7s %6s %-8s %11s %11s %7s %7s" % ("dates", "DAT MB", "mails", "job", "jubilot",
+                                                  "remind", "ratio", "floor"))
     times = {}
     for count in sizes:
         case = Case(count, binary)
@@ -182,6 +212,12 @@ def main():
             count_runs = max(1, min(runs, 3)) if count >= 1000000 else runs
             logs = {"fresh": case.fresh_log, "handled": case.handled_log}
             memory = None
+            (floor, _), (remind, _) = medians_in_turn(
+                count_runs, lambda: case.run_floor(floor_program), lambda: case.run_remind([]))
+            times[(count, "floor")] = floor
+            print("%9d %7.1f %6s %-8s %9.1fms %9.1fms %6.2fx %6.2fx" % (
+                count, case.dat_bytes / 1e6, "", "floor", floor * 1e3, remind * 1e3,
+                floor / remind, 1.0))
             for name, switches, log, remind_switches in JOBS:
                 # remind leaves the mails of Jubilot's last run alone.
                 (jubilot, peak), (remind, remind_peak) = medians_in_turn(
@@ -189,9 +225,9 @@ def main():
                     lambda: case.run_remind(remind_switches))
                 made = case.mails()
                 times[(count, name)] = jubilot
-                print("%9d %7.1f %6d %-8s %9.1fms %9.1fms %6.2fx" % (
+                print("%9d %7.1f %6d %-8s %9.1fms %9.1fms %6.2fx %6.2fx" % (
                     count, case.dat_bytes / 1e6, made, name, jubilot * 1e3, remind * 1e3,
-                    jubilot / remind))
+                    jubilot / remind, jubilot / floor))
                 if name.startswith("/DL"):
                     memory = (max(memory[0], peak) if memory else peak, remind_peak)
             print("%9d %7.1f %6s %-8s %9.1fMB %9.1fMB %6.2fx  (jubilot %.1fx the DAT file)" % (
@@ -199,14 +235,26 @@ def main():
                 memory[1] / 1024, memory[0] / memory[1], memory[0] * 1024 / case.dat_bytes))
         finally:
             case.close()
+        if count == PLAIN_SIZE:
+            plain = Case(count, binary, PLAIN_MESSAGES)
+            try:
+                (jubilot, _), (remind, _) = medians_in_turn(
+                    runs, lambda: plain.run_jubilot([], plain.fresh_log),
+                    lambda: plain.run_remind([]))
+                print("%9d %7.1f %6d %-8s %9.1fms %9.1fms %6.2fx %6.2fx" % (
+                    count, plain.dat_bytes / 1e6, plain.mails(), "due msg", jubilot * 1e3,
+                    remind * 1e3, jubilot / remind, jubilot / floor))
+            finally:
+                plain.close()
         sys.stdout.flush()
+    scratch.cleanup()
     print()
     print("growth: time at n as a multiple of the time at n/10")
     for count in sizes:
         if count // 10 in sizes:
             print("%9d  " % count + "  ".join(
                 "%s %.1fx" % (name, times[(count, name)] / times[(count // 10, name)])
-                for name, _, _, _ in JOBS))
+                for name in ["floor"] + [job[0] for job in JOBS]))
 
 
 if __name__ == "__main__":

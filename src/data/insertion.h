@@ -63,90 +63,30 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "data/insert_mode.h"
+#include "data/list_blocks.h"
+#include "data/list_iterator.h"
 #include "data/record_pool.h"
+#include "data/sorted_places.h"
 
 namespace jubilot {
-
-enum class InsertMode : std::uint8_t { AtFront = 0, AtEnd = 1, Ascending = 2, Descending = 3 };
 
 template <class Record, class Order>
 class OrderedList {
   using Key = typename Order::Key;
-  // The records of one block in list order, and their keys: as many as
-  // records, or none while the list's keys are pending.
-  struct Block {
-    std::vector<Record*> cells;
-    std::vector<Key> keys;
-    std::size_t size() const { return cells.size(); }
-  };
+  using Block = detail::ListBlock<Record, Key>;
+  using BlockTable = detail::BlockTable<Record, Key>;
 
   template <bool Const>
-  class Iter {
-    using ListPtr = std::conditional_t<Const, const OrderedList*, OrderedList*>;
-
-   public:
-    using iterator_category = std::bidirectional_iterator_tag;
-    using iterator_concept = std::bidirectional_iterator_tag;
-    using value_type = Record;
-    using difference_type = std::ptrdiff_t;
-    using pointer = std::conditional_t<Const, const Record*, Record*>;
-    using reference = std::conditional_t<Const, const Record&, Record&>;
-
-    Iter() = default;
-    // An iterator converts to a const_iterator (a template, so that it is
-    // never the copy constructor).
-    template <bool C = Const, class = std::enable_if_t<C>>
-    Iter(const Iter<false>& other)  // NOLINT: implicit on purpose
-        : list_(other.list_), block_(other.block_), index_(other.index_) {}
-
-    reference operator*() const { return *list_->cellAt(block_, index_); }
-    pointer operator->() const { return list_->cellAt(block_, index_); }
-    Iter& operator++() {
-      if (++index_ == list_->blockSize(block_)) {
-        ++block_;
-        index_ = 0;
-      }
-      return *this;
-    }
-    Iter operator++(int) {
-      Iter old = *this;
-      ++*this;
-      return old;
-    }
-    Iter& operator--() {
-      if (index_ == 0) {
-        --block_;
-        index_ = list_->blockSize(block_) - 1;
-      } else {
-        --index_;
-      }
-      return *this;
-    }
-    Iter operator--(int) {
-      Iter old = *this;
-      --*this;
-      return old;
-    }
-    friend bool operator==(const Iter& a, const Iter& b) {
-      return a.block_ == b.block_ && a.index_ == b.index_;
-    }
-
-   private:
-    friend class OrderedList;
-    friend class Iter<!Const>;
-    Iter(ListPtr list, std::size_t block, std::size_t index)
-        : list_(list), block_(block), index_(index) {}
-    ListPtr list_ = nullptr;
-    std::size_t block_ = 0;
-    std::size_t index_ = 0;
-  };
+  using Iter = detail::ListIterator<OrderedList, Record, Const>;
+  template <class, class, bool>
+  friend class detail::ListIterator;
 
   // A record just made in the pool that the list has not taken yet: given
   // back to the pool unless released.
@@ -167,68 +107,6 @@ class OrderedList {
     Record* record_;
   };
 
-  // The blocks of a list and its counts, kept on the heap only while the
-  // list has blocks: a list of at most one record (most date lists) is then
-  // no larger than two pointers. Reads as the vector of blocks, empty
-  // without the heap (the heap is never left with no block); `start` makes
-  // it with the first block, every other change needs blocks. A list
-  // without blocks has no keys and no pairs.
-  class BlockTable {
-   public:
-    struct Heap {
-      std::vector<Block> list;  // never empty
-      std::uint32_t size = 0;   // records in all blocks
-      std::uint32_t rises = 0;  // neighbouring pairs whose second key is greater
-      std::uint32_t falls = 0;  // neighbouring pairs whose second key is smaller
-      std::int16_t variant = currentVariant();
-      // Records were put at the ends without their keys; refreshKeys makes them.
-      bool keysPending = true;
-    };
-
-    using iterator = typename std::vector<Block>::iterator;
-    using const_iterator = typename std::vector<Block>::const_iterator;
-
-    bool empty() const { return heap_ == nullptr; }
-    std::size_t size() const { return heap_ == nullptr ? 0 : heap_->list.size(); }
-    iterator begin() { return list().begin(); }
-    iterator end() { return list().end(); }
-    const_iterator begin() const { return list().begin(); }
-    const_iterator end() const { return list().end(); }
-    Block& front() { return heap_->list.front(); }
-    const Block& front() const { return heap_->list.front(); }
-    Block& back() { return heap_->list.back(); }
-    const Block& back() const { return heap_->list.back(); }
-    Block& operator[](std::size_t b) { return heap_->list[b]; }
-    const Block& operator[](std::size_t b) const { return heap_->list[b]; }
-    void insert(const_iterator at, Block block) { heap_->list.insert(at, std::move(block)); }
-    void erase(const_iterator at) { heap_->list.erase(at); }
-    void push_back(Block block) { heap_->list.push_back(std::move(block)); }
-    // Replaces the blocks (there must be some) with others, not empty.
-    BlockTable& operator=(std::vector<Block>&& blocks) noexcept {
-      heap_->list = std::move(blocks);
-      return *this;
-    }
-    void clear() { heap_.reset(); }
-
-    Heap& state() { return *heap_; }
-    const Heap& state() const { return *heap_; }
-    // Takes blocks made whole elsewhere (the first one of a list).
-    void start(std::unique_ptr<Heap> heap) noexcept { heap_ = std::move(heap); }
-
-    std::uint32_t rises() const { return heap_ == nullptr ? 0 : heap_->rises; }
-    std::uint32_t falls() const { return heap_ == nullptr ? 0 : heap_->falls; }
-
-   private:
-    std::vector<Block>& list() { return heap_ == nullptr ? none() : heap_->list; }
-    const std::vector<Block>& list() const { return heap_ == nullptr ? none() : heap_->list; }
-    // The blocks of every list without blocks: always empty.
-    static std::vector<Block>& none() {
-      static std::vector<Block> empty;
-      return empty;
-    }
-
-    std::unique_ptr<Heap> heap_;
-  };
 
  public:
   using value_type = Record;
@@ -334,7 +212,7 @@ class OrderedList {
     for (const Block& block : blocks_) {
       cells.insert(cells.end(), block.cells.begin(), block.cells.end());
     }
-    const std::vector<std::uint32_t> order = sortedPlaces(cells, mode);
+    const std::vector<std::uint32_t> order = sortedPlaces<Record, Order>(cells, mode);
     std::vector<Block> sorted((n + MAX_BLOCK - 1) / MAX_BLOCK);
     for (std::size_t b = 0; b < sorted.size(); ++b) {
       const std::size_t from = b * MAX_BLOCK;
@@ -361,80 +239,6 @@ class OrderedList {
   }
 
  private:
-  // The places of `cells` (the records in their present order) in the order
-  // that inserting them one by one with `mode` gives. A sorted insertion
-  // puts a record in front of the equal ones before it: equal keys stand
-  // newest first. Keys with a head (a small part that decides most
-  // comparisons, see TextKey) are sorted by head and place, and only those
-  // with equal heads by the whole key; the sort then moves small items.
-  static std::vector<std::uint32_t> sortedPlaces(const std::vector<Record*>& cells,
-                                                 InsertMode mode) {
-    const auto n = static_cast<std::uint32_t>(cells.size());
-    std::vector<std::uint32_t> order(n);
-    if (mode == InsertMode::AtFront) {
-      for (std::uint32_t i = 0; i < n; ++i) {
-        order[i] = n - 1 - i;
-      }
-      return order;
-    }
-    const bool ascending = mode == InsertMode::Ascending;
-    std::vector<Key> keys;
-    keys.reserve(n);
-    for (const Record* record : cells) {
-      keys.push_back(Order::key(*record));
-    }
-    // Before: a key that the mode puts first; equal keys keep the later
-    // place first.
-    auto before = [&](std::uint32_t a, std::uint32_t b) {
-      if (ascending ? keys[a] < keys[b] : keys[b] < keys[a]) {
-        return true;
-      }
-      if (ascending ? keys[b] < keys[a] : keys[a] < keys[b]) {
-        return false;
-      }
-      return a > b;
-    };
-    if constexpr (requires(const Key& k) { k.head(); }) {
-      using Head = decltype(keys.front().head());
-      struct Item {
-        Head head;
-        std::uint32_t place;
-      };
-      std::vector<Item> items;
-      items.reserve(n);
-      for (std::uint32_t i = 0; i < n; ++i) {
-        items.push_back(Item{keys[i].head(), i});
-      }
-      // Heads decide nearly every comparison, so their direction is chosen
-      // once for the sort; `before` (equal heads only) asks at each call.
-      const auto sortBy = [&](auto headFirst) {
-        std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-          if (headFirst(a.head, b.head)) {
-            return true;
-          }
-          if (headFirst(b.head, a.head)) {
-            return false;
-          }
-          return before(a.place, b.place);
-        });
-      };
-      if (ascending) {
-        sortBy(std::less<>());
-      } else {
-        sortBy(std::greater<>());
-      }
-      for (std::uint32_t i = 0; i < n; ++i) {
-        order[i] = items[i].place;
-      }
-    } else {
-      for (std::uint32_t i = 0; i < n; ++i) {
-        order[i] = i;
-      }
-      std::sort(order.begin(), order.end(), before);
-    }
-    return order;
-  }
-
   // A place between two cells: in front of cell `index` of block `block`;
   // `index` may equal the block's size (behind its last cell).
   struct Position {
@@ -470,6 +274,7 @@ class OrderedList {
       return;
     }
     auto heap = std::make_unique<typename BlockTable::Heap>();
+    heap->variant = currentVariant();
     Block first;
     first.cells.push_back(single_);
     heap->list.push_back(std::move(first));

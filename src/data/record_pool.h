@@ -1,14 +1,12 @@
 // RecordPool: the storage of the records of one type (servers, addresses,
 // date entries, listing entries) that the ordered lists keep.
 //
-// A large table holds one record per line of the DAT file. Giving each its
-// own heap block costs the allocator's bookkeeping on every record, scatters
-// them over memory and makes the teardown free them one by one. The pool
-// instead cuts the cells of all records of a type out of a few large chunks
-// (of growing size, so that a small table stays small): creating a record
-// takes a cell, destroying one runs its destructor and keeps the cell for the
-// next record. When the last record of the type is gone, the chunks go back
-// to the heap, so a freed table gives its memory back.
+// The pool cuts the cells of all records of a type out of a few large
+// chunks (of growing size, so that a small table stays small), because a
+// large table holds one record per line of the DAT file: creating a record
+// takes a cell, destroying one runs its destructor and keeps the cell for
+// the next record. When the last record of the type is gone, the chunks go
+// back to the heap, so a freed table gives its memory back.
 //
 // `recordPool<T>()` gives the one pool of T. It is never destroyed, so that
 // tables that are themselves static can give back their records at any

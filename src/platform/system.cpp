@@ -1,6 +1,5 @@
 #include "platform/system.h"
 
-#include <malloc.h>
 #include <sys/time.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -43,17 +42,6 @@ const char* setAndNotEmpty(const char* name) {
 }
 
 }  // namespace
-
-void prepareHeap() {
-  // Blocks up to 32 MiB (the C library's largest setting) come from the
-  // heap rather than from mappings of their own, and the heap is not
-  // trimmed below 256 MiB: a freed file buffer or table is reused by the
-  // next one without new page faults.
-  constexpr int LARGEST_HEAP_BLOCK = 32 * 1024 * 1024;
-  constexpr int KEPT_FREE = 256 * 1024 * 1024;
-  ::mallopt(M_MMAP_THRESHOLD, LARGEST_HEAP_BLOCK);
-  ::mallopt(M_TRIM_THRESHOLD, KEPT_FREE);
-}
 
 std::string userConfigDir() {
   if (const char* config = setAndNotEmpty("XDG_CONFIG_HOME")) {

@@ -28,13 +28,6 @@ std::optional<std::string> environmentVariable(const char* name);
 // its second ".".
 std::string hostSystemName();
 
-// Sets up the heap for a run that reads large files and builds large tables
-// from them: memory that is given back stays with the program for the next
-// table (a file read into memory, freed, and the next one read into the same
-// pages) instead of going back to the system and being faulted in afresh.
-// Called once at start; only speed depends on it.
-void prepareHeap();
-
 // Seeds the generator from the time of day; called once at start.
 void seedRandom();
 // A number drawn uniformly from 0..n-1 (n at least 1).

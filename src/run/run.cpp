@@ -216,7 +216,6 @@ void runMainSequence() {
 int runProgram(int argc, char** argv) {
   platform::keepStandardStreamsOpen();
   platform::installSignalHandlers();
-  platform::prepareHeap();
   std::vector<std::string_view> arguments;
   for (int i = 1; i < argc; ++i) {
     arguments.emplace_back(argv[i]);
