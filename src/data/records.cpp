@@ -55,18 +55,11 @@ ServerOrder::Key ServerOrder::key(const ServerRecord& server) {
   return TextKey{upperFolded(server.name)};
 }
 
-ListingOrder::Key ListingOrder::key(const ListingEntry& entry) {
-  return key(entry.daysSince, entry.daysUntil);
-}
 ListingOrder::Key ListingOrder::key(std::int32_t daysSince, std::uint16_t daysUntil) {
   if (settings.listKind == ListKind::AgeList) {
     return daysSince - static_cast<std::int32_t>(daysUntil);
   }
   return daysUntil;
-}
-
-int ListingOrder::variant() {
-  return static_cast<int>(settings.listKind);
 }
 
 ServerRecord newServer(std::string_view name) {
@@ -121,13 +114,6 @@ LogEntry newLogEntry(std::string_view name, const StoredText& occasion, DateValu
 
 SignatureBlock newSignatureBlock() {
   return SignatureBlock{};
-}
-
-ListingEntry newListingEntry(const StoredText& address, const StoredText& alias,
-                             const StoredText& occasion,
-                             DateValue date, DateValue nextDate, std::int32_t daysSince,
-                             std::uint16_t daysUntil) {
-  return ListingEntry{&address, &alias, &occasion, date, nextDate, daysSince, daysUntil};
 }
 
 Text lastNameKey(std::string_view address, bool sortLastName) {

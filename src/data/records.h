@@ -8,8 +8,6 @@
 // given here. Iteration always gives list order. The texts of the large
 // tables (addresses, date entries, log entries) are StoredText: one pointer
 // each, their bytes shared among copies (support/stored_text.h).
-// `ListingEntry` is the one record that owns no texts: it points at texts
-// that must outlive it.
 //
 // The constructors (`newServer` ...) only fill the named fields; everything
 // else is empty or 0. They can only fail with std::bad_alloc; the readers
@@ -169,31 +167,15 @@ struct SignatureBlock {
 };
 using SignatureTable = std::list<SignatureBlock>;
 
-// One line of a compact listing. The three texts belong to an address record
-// and one of its date entries; the entry owns none of them. The listing
-// itself orders its dates by the key alone (listing/listing_order.h); this
-// record and its table give the order that it must match.
-struct ListingEntry {
-  const StoredText* address = nullptr;
-  const StoredText* alias = nullptr;
-  const StoredText* occasion = nullptr;
-  DateValue date = 0;
-  DateValue nextDate = 0;
-  std::int32_t daysSince = 0;
-  std::uint16_t daysUntil = 0;  // days from today to nextDate
-};
-
-// Listing entries: in the age list (settings.listKind AgeList) by daysSince
-// minus daysUntil, otherwise by daysUntil.
+// The dates of the compact listing (listing/listing_order.h): in the age
+// list (settings.listKind AgeList) by daysSince minus daysUntil, otherwise
+// by daysUntil.
 struct ListingOrder {
   using Key = std::int32_t;
-  static Key key(const ListingEntry& entry);
   // The key of a date that is daysUntil days away and daysSince days from
   // its origin.
   static Key key(std::int32_t daysSince, std::uint16_t daysUntil);
-  static int variant();
 };
-using ListingTable = OrderedList<ListingEntry, ListingOrder>;
 
 ServerRecord newServer(std::string_view name);
 AddressRecord newAddress(std::string_view address, std::string_view alias);
@@ -208,11 +190,6 @@ TextLine newTextLine(std::string_view text);
 LogEntry newLogEntry(std::string_view name, std::string_view occasion, DateValue date);
 LogEntry newLogEntry(std::string_view name, const StoredText& occasion, DateValue date);
 SignatureBlock newSignatureBlock();
-// The entry keeps the addresses of the three texts, not copies.
-ListingEntry newListingEntry(const StoredText& address, const StoredText& alias,
-                             const StoredText& occasion,
-                             DateValue date, DateValue nextDate, std::int32_t daysSince,
-                             std::uint16_t daysUntil);
 
 // The text by which an address is ordered. With sortLastName off it is the
 // address itself. With it on, the last word before the first "@" moves to

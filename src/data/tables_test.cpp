@@ -257,37 +257,6 @@ TEST_F(TablesTest, DateEntriesByDateOccasionAndLeadDays) {
   }
 }
 
-TEST_F(TablesTest, ListingEntriesByAgeOrByDistance) {
-  const StoredText address("Anna");
-  const StoredText alias("");
-  const StoredText occasion("GEBURTSTAG");
-  // (daysSince, daysUntil): age keys 100-5=95, 50-40=10, -1-3=-4;
-  // distance keys 5, 40, 3.
-  const std::vector<std::pair<std::int32_t, std::uint16_t>> values = {{100, 5}, {50, 40}, {-1, 3}};
-  settings.listKind = ListKind::AgeList;
-  ListingTable table;
-  for (const auto& [since, until] : values) {
-    table.insert(newListingEntry(address, alias, occasion, 0, 0, since, until), ASC);
-  }
-  std::vector<std::int32_t> order;
-  for (const ListingEntry& entry : table) {
-    order.push_back(entry.daysSince);
-    EXPECT_EQ(entry.address, &address);
-    EXPECT_EQ(entry.occasion, &occasion);
-  }
-  EXPECT_EQ(order, (std::vector<std::int32_t>{-1, 50, 100}));
-  settings.listKind = ListKind::DateList;
-  ListingTable byDistance;
-  for (const auto& [since, until] : values) {
-    byDistance.insert(newListingEntry(address, alias, occasion, 0, 0, since, until), ASC);
-  }
-  order.clear();
-  for (const ListingEntry& entry : byDistance) {
-    order.push_back(entry.daysSince);
-  }
-  EXPECT_EQ(order, (std::vector<std::int32_t>{-1, 100, 50}));
-}
-
 TEST_F(TablesTest, ConstructorsFillTheNamedFieldsOnly) {
   const ServerRecord server = newServer("Box");
   EXPECT_EQ(server.name, "Box");

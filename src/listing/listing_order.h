@@ -1,10 +1,11 @@
 // The order of the compact list, worked out from the sort keys of its lines.
 //
-// The compact list shows its lines in the order that putting each entry, in
-// the order the walk over the tables meets them, into a listing table with
-// InsertMode::Ascending gives (data/insertion.h): by key, and among equal
-// keys the entry met later first. orderAsInserted gives exactly that order
-// without building the table, as positions into the keys in walk order.
+// The compact list shows its lines in the order that putting each date, in
+// the order the walk over the tables meets them, into an ordered list with
+// InsertMode::Ascending would give (data/insertion.h): by key, and among
+// equal keys the date met later first. orderAsInserted gives exactly that
+// order without building such a list, as positions into the keys in walk
+// order.
 //
 // Cost: the keys of a listing lie close together (days ahead, or ages in
 // days), so they are usually ordered by counting them, in O(n + range) time

@@ -7,9 +7,11 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calendar/calendar.h"
+#include "data/insertion.h"
 #include "data/records.h"
 #include "data/tables.h"
 #include "listing/listings.h"
@@ -23,19 +25,54 @@ namespace {
 
 using OrderTest = testing::FreshRunTest;
 
-// The order that inserting the entries one by one, Ascending, into a listing
-// table gives, as positions into `entries`.
-std::vector<std::uint32_t> insertionOrder(const std::vector<ListingEntry>& entries,
-                                          const std::vector<StoredText>& names) {
-  ListingTable table;
-  for (const ListingEntry& entry : entries) {
-    insertListingEntry(table, entry, InsertMode::Ascending);
+// A listed date with its key and its place in the walk, as an ordered list
+// of data/insertion.h holds it: the compact list shows its dates in the
+// order that inserting them one by one, Ascending, into such a list gives.
+struct KeyedDate {
+  std::int32_t key = 0;
+  std::uint32_t position = 0;
+};
+struct KeyedDateOrder {
+  using Key = std::int32_t;
+  static Key key(const KeyedDate& date) { return date.key; }
+};
+
+// The positions of the keys in the order of the sorted insertion.
+std::vector<std::uint32_t> insertionOrder(const std::vector<std::int32_t>& keys) {
+  OrderedList<KeyedDate, KeyedDateOrder> list;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    list.insert(KeyedDate{keys[i], static_cast<std::uint32_t>(i)}, InsertMode::Ascending);
   }
   std::vector<std::uint32_t> order;
-  for (const ListingEntry& entry : table) {
-    order.push_back(static_cast<std::uint32_t>(entry.address - names.data()));
+  for (const KeyedDate& date : list) {
+    order.push_back(date.position);
   }
   return order;
+}
+
+// The key of each list kind, in the order of the sorted insertion: the age
+// list by daysSince - daysUntil, the date list by daysUntil.
+TEST_F(OrderTest, KeysByAgeOrByDistance) {
+  // (daysSince, daysUntil): age keys 100-5=95, 50-40=10, -1-3=-4;
+  // distance keys 5, 40, 3.
+  const std::pair<std::int32_t, std::uint16_t> values[] = {{100, 5}, {50, 40}, {-1, 3}};
+  struct Case {
+    ListKind kind;
+    std::vector<std::int32_t> keys;
+    std::vector<std::uint32_t> order;
+  } cases[] = {
+      {ListKind::AgeList, {95, 10, -4}, {2, 1, 0}},
+      {ListKind::DateList, {5, 40, 3}, {2, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    settings.listKind = c.kind;
+    std::vector<std::int32_t> keys;
+    for (const auto& [since, until] : values) {
+      keys.push_back(ListingOrder::key(since, until));
+    }
+    EXPECT_EQ(keys, c.keys) << static_cast<int>(c.kind);
+    EXPECT_EQ(orderAsInserted(keys), c.order) << static_cast<int>(c.kind);
+  }
 }
 
 // Random entries of both list kinds, with few distinct keys (many ties), with
@@ -64,16 +101,13 @@ TEST_F(OrderTest, SameAsSortedInsertion) {
     settings.listKind = c.kind;
     std::uniform_int_distribution<std::int32_t> since(c.lowSince, c.highSince);
     std::uniform_int_distribution<int> until(0, c.highUntil);
-    std::vector<StoredText> names(c.count);
-    std::vector<ListingEntry> entries;
     std::vector<std::int32_t> keys;
     for (std::size_t i = 0; i < c.count; ++i) {
       const std::int32_t daysSince = c.lowSince == -1 && random() % 4 == 0 ? -1 : since(random);
       const auto daysUntil = static_cast<std::uint16_t>(until(random));
-      entries.push_back(newListingEntry(names[i], names[i], names[i], 0, 0, daysSince, daysUntil));
-      keys.push_back(ListingOrder::key(entries.back()));
+      keys.push_back(ListingOrder::key(daysSince, daysUntil));
     }
-    EXPECT_EQ(orderAsInserted(keys), insertionOrder(entries, names)) << c.why;
+    EXPECT_EQ(orderAsInserted(keys), insertionOrder(keys)) << c.why;
   }
 }
 
@@ -126,29 +160,34 @@ void manyDates() {
   }
 }
 
-// The compact list as the sorted insertion of every listed date into a
-// listing table gives it, each line made by compactListingLine.
+// The compact list as the sorted insertion of every listed date gives it,
+// each line made by compactListingLine.
 std::string listByInsertion() {
-  ListingTable table;
+  struct Listed {
+    const AddressRecord* address;
+    const DateEntry* entry;
+    std::int32_t daysUntil;
+  };
+  std::vector<Listed> listed;
+  std::vector<std::int32_t> keys;
   for (const ServerRecord& server : servers) {
     for (const AddressRecord& address : server.addresses) {
       for (const DateEntry& entry : address.dates) {
         if (isListed(entry.nextDate, settings.today, settings.listDays)) {
-          insertListingEntry(table,
-                             newListingEntry(address.address, address.alias, entry.occasion,
-                                             entry.date, entry.nextDate, entry.daysSince,
-                                             static_cast<std::uint16_t>(
-                                                 daysBetween(settings.today, entry.nextDate))),
-                             InsertMode::Ascending);
+          const std::int32_t daysUntil = daysBetween(settings.today, entry.nextDate);
+          listed.push_back(Listed{&address, &entry, daysUntil});
+          keys.push_back(ListingOrder::key(entry.daysSince, static_cast<std::uint16_t>(daysUntil)));
         }
       }
     }
   }
   std::string out = "\nTermine in kompakter Form:\n\n";
-  for (const ListingEntry& entry : table) {
-    out += compactListingLine(entry).str() + "\n";
+  for (const std::uint32_t at : insertionOrder(keys)) {
+    const Listed& date = listed[at];
+    out +=
+        compactListingLine(date.address->address.view(), *date.entry, date.daysUntil).str() + "\n";
   }
-  return out + "\n" + std::to_string(table.size()) + " Termine.\n\n";
+  return out + "\n" + std::to_string(listed.size()) + " Termine.\n\n";
 }
 
 const std::string PAUSE =

@@ -439,21 +439,17 @@ bool isListed(DateValue nextDate, DateValue today, std::uint16_t listDays) {
   return withinListing(daysBetween(today, nextDate), listDays);
 }
 
-ListingEntry& insertListingEntry(ListingTable& table, ListingEntry entry, InsertMode mode) {
-  return table.insert(entry, mode);
-}
-
 Text verboseDateLine(const DateEntry& entry, std::int32_t daysUntil) {
   LineBuilder line;
   addVerboseDateLine(line, entry, daysUntil, weekdayAndDateText(entry.nextDate));
   return Text(line.view());
 }
 
-Text compactListingLine(const ListingEntry& entry) {
+Text compactListingLine(std::string_view address, const DateEntry& entry, std::int32_t daysUntil) {
   LineBuilder line;
-  addCompactLine(
-      line, CompactFields{*entry.address, *entry.occasion, entry.date, entry.nextDate,
-                          entry.daysSince, entry.daysUntil, weekdayAndDateText(entry.nextDate)});
+  addCompactLine(line, CompactFields{address, entry.occasion, entry.date, entry.nextDate,
+                                     entry.daysSince, static_cast<std::uint16_t>(daysUntil),
+                                     weekdayAndDateText(entry.nextDate)});
   return Text(line.view());
 }
 

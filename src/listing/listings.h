@@ -6,10 +6,12 @@
 // appointment that has passed) is never listed. The verbose list walks
 // servers, addresses and dates in their stored order and shows a heading for
 // each server and address that has a listed date, one line per listed date
-// and a count line. The compact list shows one line per listed date, in the
-// order that putting each entry into a listing table with insertListingEntry
-// (Ascending) would give; listing/listing_order.h works that order out from
-// the keys alone, and the list keeps only two pointers and a key per date.
+// and a count line. The compact list shows one line per listed date,
+// ascending by its key (data/records.h, ListingOrder: the age list by
+// daysSince - daysUntil, the date list by daysUntil), and among equal keys
+// the date that the walk meets later first; listing/listing_order.h works
+// that order out from the keys alone, and the list keeps only two pointers
+// and a key per date.
 //
 // Lines are built without touching the heap and collected into large pieces
 // before they go to the console; in page mode everything collected goes out
@@ -25,9 +27,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "calendar/date_value.h"
-#include "data/insertion.h"
 #include "data/records.h"
 #include "support/text.h"
 
@@ -37,13 +39,6 @@ namespace jubilot {
 // when settings.listKind is not NoList; without either it prints nothing.
 void showListings();
 
-// Puts the entry into the table: at the front or the end (AtFront, AtEnd),
-// or by the key of the current list kind (age list: daysSince - daysUntil,
-// date list: daysUntil). Ascending puts it behind the leading run of entries
-// with a smaller key, so among equal keys the entry inserted later comes
-// first; Descending is the mirror image. Returns the stored entry.
-ListingEntry& insertListingEntry(ListingTable& table, ListingEntry entry, InsertMode mode);
-
 // True when a date whose next occurrence is `nextDate` belongs into the
 // listings of a run on `today` that shows `listDays` days ahead.
 bool isListed(DateValue nextDate, DateValue today, std::uint16_t listDays);
@@ -52,7 +47,8 @@ bool isListed(DateValue nextDate, DateValue today, std::uint16_t listDays);
 // `daysUntil` days from today.
 Text verboseDateLine(const DateEntry& entry, std::int32_t daysUntil);
 
-// The line of the compact list for one entry.
-Text compactListingLine(const ListingEntry& entry);
+// The line of the compact list for one date entry of `address` whose next
+// occurrence is `daysUntil` days from today.
+Text compactListingLine(std::string_view address, const DateEntry& entry, std::int32_t daysUntil);
 
 }  // namespace jubilot

@@ -203,11 +203,8 @@ TEST(CompactListingLine, Columns) {
        "a@b                          : GEBURTSTAG   >So 28.02.2027<    47J in     2 T."},
   };
   for (const Case& c : cases) {
-    const StoredText address(c.address);
-    const StoredText occasion(c.occasion);
-    const ListingEntry entry =
-        newListingEntry(address, StoredText(), occasion, c.date, c.next, c.daysSince, c.daysUntil);
-    const Text line = compactListingLine(entry);
+    const DateEntry entry = newDateEntry(c.occasion.view(), c.date, c.next, 0, c.daysSince);
+    const Text line = compactListingLine(c.address.view(), entry, c.daysUntil);
     EXPECT_EQ(line.str(), c.line) << c.why;
     EXPECT_EQ(line.size(), 78u) << c.why;  // every line is as wide
   }
@@ -441,8 +438,9 @@ TEST_F(ListingTest, WithoutPageModeNothingWaits) {
   EXPECT_EQ(console.output().find("Weiter"), std::string::npos);
 }
 
-// insertListingEntry on its own: the four modes and the order among equal keys.
-TEST_F(ListingTest, InsertionModesAndTies) {
+// The compact list by key, and among equal keys the date met later in the
+// walk first.
+TEST_F(ListingTest, TheCompactListOrdersByKeyAndShowsTheLaterOfEqualKeysFirst) {
   struct Item {
     const char* name;
     std::int32_t daysSince;
@@ -452,48 +450,32 @@ TEST_F(ListingTest, InsertionModesAndTies) {
       {"a", 100, 10}, {"b", -1, 5}, {"c", 90, 0}, {"d", 200, 10}, {"e", -1, 0}, {"f", 105, 15},
   };
   // Age keys: a 90, b -6, c 90, d 190, e -1, f 90. Date keys: a 10, b 5, c 0, d 10, e 0, f 15.
+  ServerRecord& box = server("BOX", "jb", 2);
+  for (const Item& item : items) {
+    const DateValue next = addDays(TODAY, item.daysUntil);
+    const DateValue date =
+        makeDate(item.daysSince < 0 ? NO_YEAR : 2000, monthOf(next), dayOf(next));
+    insertDateEntry(address(box, item.name).dates,
+                    newDateEntry("GEBURTSTAG", date, next, 3, item.daysSince), InsertMode::AtEnd);
+  }
+  settings.listDays = 30;
   struct Case {
     ListKind kind;
-    InsertMode mode;
     const char* order;
   } cases[] = {
-      {ListKind::AgeList, InsertMode::Ascending, "befcad"},
-      {ListKind::AgeList, InsertMode::Descending, "dfcaeb" /* e -1 above b -6 */},
-      {ListKind::DateList, InsertMode::Ascending, "ecbdaf"},
-      {ListKind::DateList, InsertMode::Descending, "fdabec"},
-      {ListKind::DateList, InsertMode::AtFront, "fedcba"},
-      {ListKind::AgeList, InsertMode::AtEnd, "abcdef"},
+      {ListKind::AgeList, "befcad"},
+      {ListKind::DateList, "ecbdaf"},
   };
-  std::deque<StoredText> names;
-  for (const Item& item : items) {
-    names.emplace_back(item.name);
-  }
-  const StoredText none;
   for (const Case& c : cases) {
     settings.listKind = c.kind;
-    ListingTable table;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      insertListingEntry(
-          table,
-          newListingEntry(names[i], none, none, 0, 0, items[i].daysSince, items[i].daysUntil),
-          c.mode);
-    }
+    const std::vector<std::string> lines = splitLines(listing());
+    ASSERT_EQ(lines.size(), 3 + items.size() + 3) << static_cast<int>(c.kind);
     std::string order;
-    for (const ListingEntry& entry : table) {
-      order += entry.address->str();
+    for (std::size_t i = 3; i < 3 + items.size(); ++i) {
+      order += lines[i].substr(0, 1);
     }
-    EXPECT_EQ(order, c.order) << static_cast<int>(c.kind) << " mode " << static_cast<int>(c.mode);
+    EXPECT_EQ(order, c.order) << static_cast<int>(c.kind);
   }
-}
-
-TEST_F(ListingTest, InsertReturnsTheStoredEntry) {
-  const StoredText name("x");
-  ListingTable table;
-  ListingEntry& stored = insertListingEntry(
-      table, newListingEntry(name, name, name, 1, 2, 3, 4), InsertMode::Ascending);
-  EXPECT_EQ(&stored, &table.front());
-  EXPECT_EQ(stored.address, &name);
-  EXPECT_EQ(stored.daysUntil, 4);
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
 #include "output/generation.h"
 
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "calendar/calendar.h"
-#include "calendar/date_format.h"
-#include "calendar/name_tables.h"
 #include "compose/compose_mail.h"
 #include "data/tables.h"
+#include "output/calendar_frame.h"
 #include "output/delivery.h"
 #include "output/log_file.h"
 #include "output/mail_writer.h"
@@ -25,15 +23,6 @@ constexpr std::string_view REPORT_FILE = "REPORT00.zer";
 constexpr std::string_view REPORT_SUBJECT = "Jubilot";
 constexpr std::string_view CALENDAR_FILE = "TERMIN00.zer";
 constexpr std::string_view CALENDAR_SUBJECT = "Jubilot Terminkalender";
-constexpr std::size_t CALENDAR_WIDTH = 78;
-constexpr char CALENDAR_MARK = '*';
-
-// The line that closes the calendar table.
-Text calendarClosingLine() {
-  const char H = '\xCD';  // double horizontal
-  return "\xC8" + charString(H, 16) + "\xCF" + charString(H, 5) + "\xCF" + charString(H, 53) +
-         "\xBC";
-}
 
 // `todayNumber` is julianDayNumber(settings.today), worked out once for all
 // the dates of a run.
@@ -44,23 +33,6 @@ bool isDue(const DateEntry& entry, std::int32_t todayNumber) {
 }
 
 }  // namespace
-
-Text calendarRow(std::string_view occasion, DateValue nextDate, std::string_view address,
-                 DateValue today) {
-  Text days(std::to_string(daysBetween(today, nextDate)));
-  if (days.size() < 3) {
-    days.insert(0, charString(' ', 3 - days.size()));
-  }
-  if (!address.empty() && address.front() == CALENDAR_MARK) {
-    address.remove_prefix(1);
-  }
-  Text row = "\xBA " + Text(weekdayName(weekdayOf(nextDate), Language::German).substr(0, 2)) +
-             ", " + formatDate(nextDate, DateStyle::German) + " \xB3 " + days + " \xB3 " + address +
-             ", " + occasion;
-  row.resize(CALENDAR_WIDTH - 1, ' ');
-  row += '\xBA';
-  return row;
-}
 
 void addCalendarRow(std::string_view occasion, DateValue nextDate, std::string_view address) {
   ++runState.calendarEntries;
@@ -115,7 +87,7 @@ void writeReportMail() {
 }
 
 void writeCalendarMail() {
-  appendLineOrStop(calendarLines, calendarClosingLine());
+  appendLineOrStop(calendarLines, calendarFootLine());
   std::vector<Text> logLines;
   for (const TextLine& line : calendarLogLines) {
     logLines.push_back(line.text);

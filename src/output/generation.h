@@ -29,12 +29,6 @@ namespace jubilot {
 // quiet without a listing) and reports "N Mail(s) erzeugt.".
 void runGeneration();
 
-// The calendar row of a due date: "║ Mo, DD.MM.YYYY │ days │ name, occasion"
-// cut or padded to 77 characters and closed by "║" (78 in all); the name
-// is the address without its leading "*".
-Text calendarRow(std::string_view occasion, DateValue nextDate, std::string_view address,
-                 DateValue today);
-
 // Adds the row of a due calendar entry to calendarLines and its log line
 // to the lines that writeCalendarMail logs.
 void addCalendarRow(std::string_view occasion, DateValue nextDate, std::string_view address);

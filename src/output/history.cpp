@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "calendar/date_format.h"
+#include "compose/banner_lines.h"
 #include "data/tables.h"
 #include "output/mail_writer.h"
 #include "output/server_boxes.h"
@@ -74,9 +75,7 @@ InstallRoute installRoute() {
 // Starts a mail body with the banner lines and the notice text.
 void startNoticeBody(const Text& text) {
   freeTextList(mailLines);
-  appendLineOrStop(mailLines, BANNER_LINE_1);
-  appendLineOrStop(mailLines, BANNER_LINE_2);
-  appendLineOrStop(mailLines, "");
+  appendBannerLines(mailLines);
   appendLineOrStop(mailLines, text);
   appendLineOrStop(mailLines, "");
 }

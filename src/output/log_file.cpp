@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <new>
 #include <string>
-#include <utility>
 
 #include "calendar/calendar.h"
 #include "calendar/date_format.h"
@@ -288,12 +287,6 @@ void parseLogSource(LineSource& source, std::string_view path, InsertMode mode, 
 }
 
 }  // namespace
-
-void parseLogLines(std::vector<Text> lines, std::string_view path, InsertMode mode,
-                   LogTable& table) {
-  LineSource source{std::move(lines), 0};
-  parseLogSource(source, path, mode, table);
-}
 
 bool readLog(InsertMode mode) {
   runState.lineNumber = 0;

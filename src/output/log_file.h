@@ -23,7 +23,6 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "calendar/date_value.h"
 #include "data/insertion.h"
@@ -35,19 +34,14 @@ namespace jubilot {
 // What the log says of a due date.
 enum class LogResult : std::uint8_t { NotHandled = 0, Handled = 1, HeldBack = 2 };
 
-// Parses the lines of a log into `table` with `mode` (AtFront: newest line
-// first; AtEnd: file order); `path` names the file in messages. Sets
+// Reads JUBILOT.LOG (settings.programDir) into `logEntries` with `mode`
+// (AtFront: newest line first; AtEnd: file order); false (table untouched)
+// when the file does not exist, true after reading it. Sets
 // runState.lineNumber to 0 first. A record may go on over the next
 // significant line. A log without entries (empty, or comments and blank
 // lines only) adds nothing and is no error. Dates are read with parseDate
 // against settings.today; a date without a year stays without one.
-// Stops with exit code 4 or 6 (see above).
-void parseLogLines(std::vector<Text> lines, std::string_view path, InsertMode mode,
-                   LogTable& table);
-
-// Reads JUBILOT.LOG (settings.programDir) into `logEntries` with `mode`;
-// false (table untouched) when the file does not exist, true after reading
-// it. Stops with 4, 6 or 100.
+// Stops with 4, 6 (see above) or 100.
 bool readLog(InsertMode mode);
 
 // The answer of a walk over `logEntries` from its head: the first entry

@@ -81,6 +81,20 @@ class LogFixture : public FreshRunTest {
     settings.today = date(2024, 3, 15);
   }
   std::string log() const { return dir_.read("JUBILOT.LOG"); }
+  // Writes the lines as JUBILOT.LOG, each ended by CR LF.
+  void writeLog(const std::vector<Text>& lines) {
+    std::string bytes;
+    for (const Text& line : lines) {
+      bytes += line.str() + "\r\n";
+    }
+    dir_.write("JUBILOT.LOG", bytes);
+  }
+  // Writes the lines as JUBILOT.LOG and reads them into logEntries.
+  void readLogOf(const std::vector<Text>& lines, InsertMode mode) {
+    writeLog(lines);
+    freeLogEntries();
+    ASSERT_TRUE(readLog(mode));
+  }
   // Logs the line as a run does: committed by a delivery of its own.
   static void commitLogLine(std::string_view line) {
     Delivery delivery;
@@ -140,15 +154,13 @@ TEST_F(LogReader, LinesBecomeEntriesInFileOrderOrNewestFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    LogTable inFileOrder;
-    parseLogLines(c.lines, "/log/JUBILOT.LOG", InsertMode::AtEnd, inFileOrder);
-    EXPECT_EQ(rowsOf(inFileOrder), c.rows);
+    readLogOf(c.lines, InsertMode::AtEnd);
+    EXPECT_EQ(rowsOf(logEntries), c.rows);
     EXPECT_EQ(runState.lineNumber, c.lines.size());
 
-    LogTable newestFirst;
-    parseLogLines(c.lines, "/log/JUBILOT.LOG", InsertMode::AtFront, newestFirst);
+    readLogOf(c.lines, InsertMode::AtFront);
     const std::vector<Row> reversed(c.rows.rbegin(), c.rows.rend());
-    EXPECT_EQ(rowsOf(newestFirst), reversed);
+    EXPECT_EQ(rowsOf(logEntries), reversed);
   }
 }
 
@@ -178,12 +190,11 @@ TEST_F(LogReader, SyntaxErrorsStopWithTheLineAndExitCode4) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    writeLog(c.lines);
+    freeLogEntries();
     ScriptedConsole console;
-    LogTable table;
-    EXPECT_EQ(
-        stopCode([&] { parseLogLines(c.lines, "/log/JUBILOT.LOG", InsertMode::AtFront, table); }),
-        4);
-    EXPECT_EQ(console.output(), c.block + "Fehler in /log/JUBILOT.LOG.\n");
+    EXPECT_EQ(stopCode([] { readLog(InsertMode::AtFront); }), 4);
+    EXPECT_EQ(console.output(), c.block + "Fehler in " + dir_.path() + "JUBILOT.LOG.\n");
   }
 }
 
@@ -436,8 +447,7 @@ TEST_F(LogReader, AnErrorAfterManyGoodLinesNamesItsLine) {
 class LogFind : public LogFixture {
  protected:
   void useLog(const std::vector<Text>& lines, InsertMode mode = InsertMode::AtFront) {
-    freeLogEntries();
-    parseLogLines(lines, "/log/JUBILOT.LOG", mode, logEntries);
+    readLogOf(lines, mode);
   }
 };
 
@@ -631,8 +641,7 @@ TEST_F(LogFind, GivesTheAnswerOfTheWalkOnLargeRandomLogs) {
         lines.emplace_back("# Kommentar");
       }
     }
-    freeLogEntries();
-    parseLogLines(lines, "/log/JUBILOT.LOG", mode, logEntries);
+    readLogOf(lines, mode);
     ASSERT_GT(logEntries.size(), 4000u);
 
     int counts[3] = {0, 0, 0};
@@ -747,12 +756,11 @@ TEST_F(LogFormat, TheLongestEntryOfTheDatFileFillsALineThatReadsBackWhole) {
   const Text line = formatLogLine(address, occasion, date(2026, 12, 21));
   EXPECT_EQ(line.size(), 255u);
   EXPECT_EQ(line.str().substr(245), "21.12.2026");
-  LogTable table;
-  parseLogLines({line}, "/p/JUBILOT.LOG", InsertMode::AtEnd, table);
-  ASSERT_EQ(table.size(), 1u);
-  EXPECT_EQ(table.front().name.str(), address);
-  EXPECT_EQ(table.front().occasion.str(), std::string(occasion.size(), 'O'));
-  EXPECT_EQ(table.front().date, date(2026, 12, 21));
+  readLogOf({line}, InsertMode::AtEnd);
+  ASSERT_EQ(logEntries.size(), 1u);
+  EXPECT_EQ(logEntries.front().name.str(), address);
+  EXPECT_EQ(logEntries.front().occasion.str(), std::string(occasion.size(), 'O'));
+  EXPECT_EQ(logEntries.front().date, date(2026, 12, 21));
   // One byte more and the line loses the last digit of its year.
   EXPECT_EQ(formatLogLine(address + "a", occasion, date(2026, 12, 21)).str().substr(246),
             "21.12.202");

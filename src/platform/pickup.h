@@ -59,10 +59,11 @@ class PickupAppends {
   std::vector<OpenFile> files_;
 };
 
-// Whether a new file reaches the disk before it gets its name. Flushed
-// costs a wait for the disk per file; a file that
-// the taker reads as empty when a power cut leaves it so (a ZConnect
-// buffer) can do without, one it complains about (a plain message) not.
+// Whether a new file reaches the disk before it gets its name (Flushed) or
+// may still lie in the system's cache then (Cached). Each flush waits for
+// the disk, so only a file that the taker would keep for good when a power
+// cut leaves it empty (a plain message) is flushed; one it passes over when
+// empty (a ZConnect buffer) is not.
 enum class Durability { Flushed, Cached };
 
 // Makes the new file `path` with the bytes, through `workPath` (a leftover

@@ -19,13 +19,6 @@ RandomAccessFile::~RandomAccessFile() {
   close();
 }
 
-RandomAccessFile::RandomAccessFile(RandomAccessFile&& other) noexcept
-    : path_(std::move(other.path_)), fd_(other.fd_), memory_(other.memory_), size_(other.size_) {
-  other.fd_ = -1;
-  other.memory_ = nullptr;
-  other.size_ = 0;
-}
-
 RandomAccessFile& RandomAccessFile::operator=(RandomAccessFile&& other) noexcept {
   if (this != &other) {
     close();

@@ -16,12 +16,11 @@ namespace jubilot::platform {
 // read that fails or comes up short all the same (the file shrank, or the
 // caller asked for bytes past the end) stops the run with exit code 100 and
 // "Fehler: Lesefehler bei " + path. Closed by close() or the destructor;
-// it can be moved, not copied.
+// it can be assigned from a moved one (which is closed then), not copied.
 class RandomAccessFile {
  public:
   RandomAccessFile() = default;
   ~RandomAccessFile();
-  RandomAccessFile(RandomAccessFile&& other) noexcept;
   RandomAccessFile& operator=(RandomAccessFile&& other) noexcept;
   RandomAccessFile(const RandomAccessFile&) = delete;
   RandomAccessFile& operator=(const RandomAccessFile&) = delete;

@@ -92,7 +92,8 @@ TEST(RandomAccessFile, MovingHandsTheOpenFileOn) {
   dir.write("B.TXT", "bb");
   RandomAccessFile a;
   ASSERT_EQ(a.open(dir.file("A.TXT")), ReadStatus::Ok);
-  RandomAccessFile b(std::move(a));
+  RandomAccessFile b;
+  b = std::move(a);
   EXPECT_FALSE(a.isOpen());  // NOLINT: a moved-from file is closed
   EXPECT_EQ(b.size(), 4u);
   EXPECT_EQ(b.read(1, 2), "aa");

@@ -41,20 +41,6 @@ TextFileStream::TextFileStream(TextFileStream&& other) noexcept
       newline_(std::exchange(other.newline_, NO_NEWLINE)),
       endOfFile_(std::exchange(other.endOfFile_, true)) {}
 
-TextFileStream& TextFileStream::operator=(TextFileStream&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-    window_ = std::move(other.window_);
-    pos_ = std::exchange(other.pos_, 0);
-    end_ = std::exchange(other.end_, 0);
-    newline_ = std::exchange(other.newline_, NO_NEWLINE);
-    endOfFile_ = std::exchange(other.endOfFile_, true);
-  }
-  return *this;
-}
-
 TextFileStream::~TextFileStream() {
   close();
 }

@@ -38,7 +38,6 @@ class TextFileStream {
  public:
   TextFileStream() = default;
   TextFileStream(TextFileStream&& other) noexcept;
-  TextFileStream& operator=(TextFileStream&& other) noexcept;
   TextFileStream(const TextFileStream&) = delete;
   TextFileStream& operator=(const TextFileStream&) = delete;
   ~TextFileStream();

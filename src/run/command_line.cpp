@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "state/identity.h"
 #include "state/settings.h"
 #include "support/console.h"
 #include "support/strings.h"
@@ -179,13 +178,6 @@ CommandLineFlags parseCommandLine(const std::vector<std::string_view>& arguments
     parseArgument(argument, flags);
   }
   return flags;
-}
-
-void printBanner() {
-  writeLine();
-  writeLine(BANNER_LINE_1);
-  writeLine(BANNER_LINE_2);
-  writeLine();
 }
 
 void printUsage() {

@@ -1,4 +1,4 @@
-// The command line: switches into settings, the banner and the usage text.
+// The command line: switches into settings, and the usage text.
 //
 // parseCommandLine stops the run on the first bad argument, before anything
 // is printed or read:
@@ -35,9 +35,6 @@ CommandLineFlags parseCommandLine(const std::vector<std::string_view>& arguments
 // The number of a /D: or /L: parameter or an INI value: decimal digits after
 // leading spaces; anything else counts as 0. Values above 65535 give 65535.
 unsigned readSwitchNumber(std::string_view text);
-
-// Writes the four banner lines (empty, line 1, line 2, empty).
-void printBanner();
 
 // Writes the usage text paged (page mode on while it is written).
 void printUsage();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "calendar/calendar.h"
+#include "compose/banner_lines.h"
 #include "data/cfg_file.h"
 #include "data/compaction.h"
 #include "data/dat_file.h"
@@ -12,6 +13,7 @@
 #include "fido/ftn_check.h"
 #include "import/extraction.h"
 #include "listing/listings.h"
+#include "output/calendar_frame.h"
 #include "output/generation.h"
 #include "output/history.h"
 #include "output/log_file.h"
@@ -54,12 +56,6 @@ void takeRunLock() {
   }
 }
 
-void appendBannerLines(TextList& list) {
-  appendLineOrStop(list, BANNER_LINE_1);
-  appendLineOrStop(list, BANNER_LINE_2);
-  appendLineOrStop(list, "");
-}
-
 // An /ADD: run with /C reads the DAT file before the import appends to it
 // and again afterwards, so that the compacted file keeps what the import
 // found. The warnings of the first reading then stay on the console only;
@@ -88,18 +84,6 @@ void readDatFileAgain() {
 
 }  // namespace
 
-std::vector<Text> calendarFrameLines() {
-  const char H = '\xCD';  // double horizontal
-  const char h = '\xC4';  // single horizontal
-  return {
-      "\xC9" + charString(H, 76) + "\xBB",
-      "\xBA" + charString(' ', 27) + "Jubilot-Terminkalender" + charString(' ', 27) + "\xBA",
-      "\xC7" + charString(h, 16) + "\xC2" + charString(h, 5) + "\xC2" + charString(h, 53) + "\xB6",
-      "\xBA     Datum      \xB3Tage \xB3 Name, Anla\xE1" + charString(' ', 41) + "\xBA",
-      "\xC7" + charString(h, 16) + "\xC5" + charString(h, 5) + "\xC5" + charString(h, 53) + "\xB6",
-  };
-}
-
 void configure(const std::vector<std::string_view>& arguments) {
   startSupport();
   freeAllTables();
@@ -109,7 +93,7 @@ void configure(const std::vector<std::string_view>& arguments) {
   if (flags.request == LongRequest::Help) {
     // The usage text needs no files: a new user asks before setting up.
     settings.help = true;
-    printBanner();
+    printBannerLines();
     printUsage();
     return;
   }
@@ -127,7 +111,7 @@ void configure(const std::vector<std::string_view>& arguments) {
     settings.pageMode = false;
   }
   if (!settings.quiet || settings.verbose || settings.help) {
-    printBanner();
+    printBannerLines();
   }
   if (settings.help) {
     printUsage();
@@ -149,7 +133,7 @@ void configure(const std::vector<std::string_view>& arguments) {
     appendBannerLines(reportLines);
   }
   appendBannerLines(calendarLines);
-  for (const Text& line : calendarFrameLines()) {
+  for (const Text& line : calendarHeadLines()) {
     appendLineOrStop(calendarLines, line);
   }
   if (settings.info && settings.report && !settings.help) {

@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "support/text.h"
-
 namespace jubilot {
 
 // Runs the program with the command line and returns its exit code.
@@ -23,8 +21,5 @@ void configure(const std::vector<std::string_view>& arguments);
 
 // The main sequence after the configure step, up to the teardown.
 void runMainSequence();
-
-// The five frame lines that head the calendar list (78 characters each).
-std::vector<Text> calendarFrameLines();
 
 }  // namespace jubilot

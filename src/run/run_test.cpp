@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/tables.h"
+#include "output/calendar_frame.h"
 #include "platform/run_lock.h"
 #include "platform/stop.h"
 #include "state/settings.h"
@@ -54,39 +55,13 @@ class ConfigureTest : public ::testing::Test {
 const char* const BANNER_1 = "Jubilot v2.30  (c) 1996-2026 Jan Berger, 2:2426/1120.17";
 const char* const BANNER_2 = "Freeware. Fragen, Fehler und Anregungen bitte an jubilot@example.org";
 
-// Joins the pieces of an expected line.
-std::string cat(std::initializer_list<std::string> pieces) {
-  std::string out;
-  for (const std::string& p : pieces) {
-    out.append(p);
-  }
-  return out;
-}
-
-TEST(CalendarFrame, FiveLinesOf78BoxCharacters) {
-  const std::vector<Text> lines = calendarFrameLines();
-  ASSERT_EQ(lines.size(), 5u);
-  for (const Text& line : lines) {
-    EXPECT_EQ(line.size(), 78u) << line.str();
-  }
-  EXPECT_EQ(lines[0].str(), cat({"\xC9", std::string(76, '\xCD'), "\xBB"}));
-  EXPECT_EQ(lines[1].str(), cat({"\xBA", std::string(27, ' '), "Jubilot-Terminkalender",
-                                 std::string(27, ' '), "\xBA"}));
-  EXPECT_EQ(lines[2].str(), cat({"\xC7", std::string(16, '\xC4'), "\xC2", std::string(5, '\xC4'),
-                                 "\xC2", std::string(53, '\xC4'), "\xB6"}));
-  EXPECT_EQ(lines[3].str(), cat({"\xBA     Datum      \xB3Tage \xB3 Name, Anla\xE1",
-                                 std::string(41, ' '), "\xBA"}));
-  EXPECT_EQ(lines[4].str(), cat({"\xC7", std::string(16, '\xC4'), "\xC5", std::string(5, '\xC4'),
-                                 "\xC5", std::string(53, '\xC4'), "\xB6"}));
-}
-
 TEST_F(ConfigureTest, CalendarHeadingAlwaysAndReportOnlyWhenAsked) {
   ScriptedConsole console("", 40);
   configure({"/Q"});
   EXPECT_EQ(settings.pageLength, 38);
   EXPECT_TRUE(reportLines.empty());
   std::vector<std::string> expected = {BANNER_1, BANNER_2, ""};
-  for (const Text& line : calendarFrameLines()) {
+  for (const Text& line : calendarHeadLines()) {
     expected.push_back(line.str());
   }
   EXPECT_EQ(linesOf(calendarLines), expected);

@@ -1,11 +1,11 @@
-// StoredText: the text of a record in a large table.
+// StoredText: the text of a record in a large table, one pointer wide.
 //
-// A table of 100,000 addresses holds 100,000 addresses, aliases, occasions
-// and log names. Kept as `Text` values, each takes 32 bytes even when it is
-// empty, and most occasions are the same few words again and again. A
-// StoredText is one pointer: its bytes (a length byte, the bytes, a closing
-// NUL) are cut out of the large chunks of one shared text store, and copying
-// it shares those bytes instead of copying them, since they never change.
+// Its bytes (a length byte, the bytes, a closing NUL) are cut out of the
+// large chunks of one shared text store, and copying it shares those bytes
+// instead of copying them, since they never change. The reason: the large
+// tables hold one address, alias, occasion or log name per record, most of
+// them short and the occasions the same few words again and again, where a
+// `Text` value takes 32 bytes even when it is empty.
 // Giving a StoredText other bytes stores them anew; the old ones stay in the
 // store. When the last StoredText of the run is gone, the store gives all
 // its chunks back to the heap, so a freed table gives back its texts too.
