@@ -98,6 +98,17 @@ std::string resolvePath(std::string_view path) {
   if (given.empty() || io::existsExactly(given)) {
     return given;
   }
+  // Mostly a new name, or one in other letters, in a directory that is
+  // there as given: then only the last name needs looking up.
+  const std::size_t slash = given.rfind('/');
+  if (slash != std::string::npos && slash + 1 < given.size()) {
+    std::string dir = given.substr(0, slash + 1);
+    const std::string_view last = std::string_view(given).substr(slash + 1);
+    if (last != "." && last != ".." && io::existsExactly(dir)) {
+      const std::optional<std::string> found = findEntry(dir, last);
+      return found ? dir + *found : given;
+    }
+  }
   std::string base = given.front() == '/' ? "/" : "";
   std::size_t pos = base.size();
   while (pos <= given.size()) {

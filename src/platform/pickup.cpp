@@ -104,6 +104,10 @@ void PickupAppends::close() {
 
 std::optional<Placement> createPickupFile(std::string_view path, std::string_view bytes,
                                           std::string_view workPath, Durability durability) {
+  Placement placement;
+  // Resolved before the work file changes the directory.
+  placement.real = resolvePath(path);
+  placement.created = true;
   const std::string work = resolvePath(workPath);
   if (io::existsExactly(work) && ::unlink(work.c_str()) != 0 && !io::isMissing(errno)) {
     writeFailure(path);
@@ -121,9 +125,6 @@ std::optional<Placement> createPickupFile(std::string_view path, std::string_vie
     ::unlink(work.c_str());
     writeFailure(path);
   }
-  Placement placement;
-  placement.real = resolvePath(path);
-  placement.created = true;
   if (::link(work.c_str(), placement.real.c_str()) != 0) {
     const int error = errno;
     // A file system without hard links: a rename, after a look, does it
@@ -137,9 +138,12 @@ std::optional<Placement> createPickupFile(std::string_view path, std::string_vie
       ::unlink(work.c_str());
       writeFailure(path);
     }
+    noteNewEntry(placement.real);
     return placement;
   }
-  // A work name left behind is removed by the next run.
+  // A work name left behind is removed by the next run. Noted after the
+  // work name is gone, so that the directory's change time kept is the one
+  // of both changes.
   ::unlink(work.c_str());
   noteNewEntry(placement.real);
   return placement;
