@@ -57,33 +57,15 @@ DateMacroResult appointment(std::string_view s, DateValue today) {
   return DateMacroResult{DateMacroError::None, date, withoutYear(date)};
 }
 
-// True for a day that the calendar has (month 1..12, day within the month)
-// with a year, whether or not the year lies in the valid range.
-bool isCalendarDay(DateValue d) {
-  return hasYear(d) && monthOf(d) >= 1 && monthOf(d) <= 12 && dayOf(d) >= 1 &&
-         dayOf(d) <= daysInMonth(yearOf(d), monthOf(d));
-}
-
-// Days since 1 March of year 0 in the Gregorian calendar carried back to
-// every year, the calendar that stepping day by day follows.
-std::int64_t civilDays(DateValue d) {
-  const std::int64_t month = monthOf(d);
-  const std::int64_t year = static_cast<std::int64_t>(yearOf(d)) - (month <= 2 ? 1 : 0);
-  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const std::int64_t yearOfEra = year - era * 400;
-  const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + dayOf(d) - 1;
-  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra;
-}
-
 // The first of start + count, start + 2 count, ... that is not before today.
 DateValue firstStepNotBefore(DateValue start, std::int32_t count, DateValue today) {
   DateValue d = addDays(start, count);
   while (d < today) {
-    if (isCalendarDay(d) && isCalendarDay(today)) {
-      // Jump over the whole steps at once; stepping one count at a time
-      // gives the same day.
-      const std::int64_t behind = civilDays(today) - civilDays(d);
+    // Between two calendar days with years the day numbers count the single
+    // steps: jump over the whole steps at once, which gives the day that
+    // stepping one count at a time would.
+    if (hasYear(d) && isCalendarDay(d) && hasYear(today) && isCalendarDay(today)) {
+      const std::int64_t behind = dayNumber(today) - dayNumber(d);
       const std::int64_t steps = (behind + count - 1) / count;
       return addDays(d, static_cast<std::int32_t>(steps * count));
     }

@@ -35,11 +35,11 @@ Text calendarClosingLine() {
          "\xBC";
 }
 
-// `todayNumber` is julianDayNumber(settings.today), worked out once for all
-// the dates of a run.
+// `todayNumber` is dayNumber(settings.today), worked out once for all the
+// dates of a run.
 // A date in the past is never due, however far back it lies.
 bool isDue(const DateEntry& entry, std::int32_t todayNumber) {
-  const std::int32_t days = julianDayNumber(entry.nextDate) - todayNumber;
+  const std::int32_t days = dayNumber(entry.nextDate) - todayNumber;
   return days >= 0 && days <= entry.leadDays;
 }
 
@@ -75,7 +75,7 @@ void runGeneration() {
   }
   {
     Delivery delivery;
-    const std::int32_t todayNumber = julianDayNumber(settings.today);
+    const std::int32_t todayNumber = dayNumber(settings.today);
     for (const ServerRecord& server : servers) {
       for (const AddressRecord& address : server.addresses) {
         for (const DateEntry& entry : address.dates) {
