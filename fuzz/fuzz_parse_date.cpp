@@ -14,6 +14,7 @@
 
 #include "calendar/calendar.h"
 #include "calendar/date_value.h"
+#include "calendar/day_number.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

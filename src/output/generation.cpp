@@ -6,6 +6,7 @@
 
 #include "calendar/calendar.h"
 #include "calendar/date_format.h"
+#include "calendar/day_number.h"
 #include "calendar/name_tables.h"
 #include "compose/compose_mail.h"
 #include "data/tables.h"
