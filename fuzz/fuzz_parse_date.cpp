@@ -1,7 +1,8 @@
 // Feeds arbitrary text to parseDate and the calendar functions that check
 // and use its result. None of them may fail; a date that isInvalidDate
-// accepts must have a weekday 1..7 and step forward and back to itself;
-// readDateText must give what isDateText and parseDate give.
+// accepts must have a weekday 1..7, come back from its day number and step
+// forward and back to itself; readDateText must give what isDateText and
+// parseDate give.
 //
 // The first two bytes choose the reference day (its day of the month is the
 // day of a text without digits); the rest is the date text.
@@ -13,6 +14,7 @@
 
 #include "calendar/calendar.h"
 #include "calendar/date_value.h"
+#include "calendar/day_number.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -30,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)jubilot::zodiacSign(date);
   (void)jubilot::julianDayNumber(date);
   if (!jubilot::isInvalidDate(date)) {
-    if (weekday < 1 || weekday > 7) {
+    if (weekday < 1 || weekday > 7 || jubilot::dateOfDayNumber(jubilot::dayNumber(date)) != date) {
       __builtin_trap();
     }
     if (jubilot::hasYear(date)) {

@@ -14,49 +14,10 @@ constexpr std::array<unsigned, 12> MONTH_LENGTHS = {31, 28, 31, 30, 31, 30,
 constexpr unsigned FIRST_YEAR = 1700;
 constexpr unsigned LAST_YEAR = 2199;
 
-// A value whose month and day form a real day of its (any 16-bit) year. Day
-// stepping never leaves this set once inside it.
-bool isCalendarDay(DateValue d) {
-  const unsigned day = dayOf(d);
-  return day >= 1 && day <= daysInMonth(yearOf(d), monthOf(d));
-}
-
-// The 16-bit years form a ring of RING_DAYS days, year 0 following NO_YEAR.
-// Day indexes count from 1 January of year 0 (a leap year under the
-// Gregorian rule, as in the stepping functions).
-constexpr std::int64_t daysBeforeYear(std::int64_t year) {
-  return 365 * year + (year + 3) / 4 - (year + 99) / 100 + (year + 399) / 400;
-}
-
-constexpr std::int64_t RING_DAYS = daysBeforeYear(65536);
-constexpr std::int64_t DAYS_PER_400_YEARS = 146097;
-
-std::int64_t dayIndex(DateValue d) {
-  const unsigned year = yearOf(d);
-  std::int64_t index = daysBeforeYear(year);
-  for (unsigned m = 1; m < monthOf(d); ++m) {
-    index += daysInMonth(year, m);
-  }
-  return index + dayOf(d) - 1;
-}
-
-DateValue dateAtIndex(std::int64_t index) {
-  std::int64_t year = index * 400 / DAYS_PER_400_YEARS;
-  while (year > 0 && daysBeforeYear(year) > index) {
-    --year;
-  }
-  while (year < 65535 && daysBeforeYear(year + 1) <= index) {
-    ++year;
-  }
-  const auto y = static_cast<unsigned>(year);
-  auto rest = static_cast<unsigned>(index - daysBeforeYear(year));
-  unsigned month = 1;
-  while (rest >= daysInMonth(y, month)) {
-    rest -= daysInMonth(y, month);
-    ++month;
-  }
-  return packDate(y, month, rest + 1);
-}
+// The ring of the 16-bit years (see addDays): its first day, and its
+// length in days.
+constexpr std::int32_t RING_START = dayNumber(0, 1, 1);
+constexpr std::int32_t RING_DAYS = dayNumber(65536, 1, 1) - RING_START;
 
 bool isDateSeparator(char c) {
   return c == '.' || c == '-' || c == '/';
@@ -102,6 +63,11 @@ DateValue nextOccurrence(DateValue date, DateValue today) {
 
 bool isAnniversary(DateValue origin, DateValue day) {
   return anniversaryIn(yearOf(day), origin) == day;
+}
+
+bool isCalendarDay(DateValue d) {
+  const unsigned day = dayOf(d);
+  return day >= 1 && day <= daysInMonth(yearOf(d), monthOf(d));
 }
 
 bool isInvalidDate(DateValue d) {
@@ -184,11 +150,11 @@ DateValue addDays(DateValue d, std::int32_t count) {
   if (count == 0) {
     return d;
   }
-  std::int64_t index = (dayIndex(d) + count) % RING_DAYS;
-  if (index < 0) {
-    index += RING_DAYS;
+  std::int64_t place = (std::int64_t{dayNumber(d)} - RING_START + count) % RING_DAYS;
+  if (place < 0) {
+    place += RING_DAYS;
   }
-  return dateAtIndex(index);
+  return dateOfDayNumber(static_cast<std::int32_t>(RING_START + place));
 }
 
 bool isDateText(std::string_view text) {
@@ -337,19 +303,10 @@ unsigned zodiacSign(DateValue d) {
 
 std::uint32_t unixTime(unsigned year, unsigned month, unsigned day, unsigned hour,
                        unsigned minute, unsigned second) {
-  std::int64_t y = year;
-  std::int64_t mo = month;
-  if (mo <= 2) {
-    y -= 1;
-    mo += 12;
-  }
-  mo -= 3;
-  const std::int64_t c = y / 100;
-  const std::int64_t r = y % 100;
-  const std::int64_t julian =
-      (146097 * c) / 4 + (1461 * r) / 4 + (153 * mo + 2) / 5 + day + 1721119;
+  constexpr std::int32_t FIRST_DAY = dayNumber(1970, 1, 1);
+  const std::int64_t days = dayNumber(static_cast<std::int32_t>(year), month, day) - FIRST_DAY;
   const std::int64_t seconds =
-      (julian - 2440588) * 86400 + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
+      days * 86400 + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
   return static_cast<std::uint32_t>(seconds);
 }
 

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "calendar/date_value.h"
+#include "calendar/day_number.h"
 
 namespace jubilot {
 
@@ -41,30 +42,10 @@ bool isInvalidDate(DateValue d);
 // number computed with year 65535 that has no calendar meaning.
 unsigned weekdayOf(DateValue d);
 
-// The astronomical Julian Day Number (1 January 2000 is 2451545), with the
-// Julian calendar before 15 October 1582. A year field of 0 gives -1; a
-// NO_YEAR date counts as year -1 and has no calendar meaning.
-// Inline: every run works it out twice for each date of the file.
-inline std::int32_t julianDayNumber(DateValue d) {
-  if (yearOf(d) == 0) {
-    return -1;
-  }
-  std::int32_t y = static_cast<std::int16_t>(yearOf(d));
-  auto m = static_cast<std::int32_t>(monthOf(d));
-  if (m < 3) {
-    y -= 1;
-    m += 12;
-  }
-  m += 1;
-  std::int32_t n =
-      365 * y + y / 4 + (306 * m) / 10 + static_cast<std::int32_t>(dayOf(d)) + 1720995;
-  if (n > 2299170) {
-    n = n - y / 100 + y / 400 + 2;
-  } else if (n > 2299160) {
-    n = n - y / 100 + y / 400 + 12;
-  }
-  return n;
-}
+// True for a value whose month and day form a real day of its year, any
+// 16-bit year, NO_YEAR included. Day stepping never leaves this set once
+// inside it.
+bool isCalendarDay(DateValue d);
 
 // Step the date by one day in place, carrying into month and year.
 void nextDay(DateValue& d);
@@ -73,7 +54,9 @@ void previousDay(DateValue& d);
 // The date `count` days later (earlier for a negative count). The result is
 // always the one that stepping with nextDay/previousDay `count` times gives,
 // also for NO_YEAR and malformed values; the cost does not grow with the
-// count.
+// count. The 16-bit years form a ring of days, year 0 following NO_YEAR:
+// a calendar day's place on it is its day number (dayNumber(DateValue))
+// counted from 1 January of year 0, and a count goes round the ring.
 DateValue addDays(DateValue d, std::int32_t count);
 
 // julianDayNumber(b) - julianDayNumber(a): positive when b is later.

@@ -201,6 +201,26 @@ TEST(CalendarTest, JulianDayNumberBranches) {
   }
 }
 
+TEST(CalendarTest, CalendarDays) {
+  struct Case {
+    DateValue date;
+    bool calendarDay;
+  };
+  const Case cases[] = {
+      {makeDate(2024, 2, 29), true},    {makeDate(2023, 2, 29), false},
+      {makeDate(1900, 2, 29), false},   {makeDate(2000, 2, 29), true},
+      {makeDate(2026, 12, 31), true},   {makeDate(2026, 12, 32), false},
+      {makeDate(2026, 4, 31), false},   {makeDate(2026, 1, 0), false},
+      {makeDate(2026, 0, 1), false},    {makeDate(2026, 13, 1), false},
+      {makeDate(1650, 6, 1), true},     {packDate(0, 2, 29), true},
+      {makeDate(NO_YEAR, 2, 28), true}, {makeDate(NO_YEAR, 2, 29), false},
+      {packDate(65534, 12, 31), true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isCalendarDay(c.date), c.calendarDay) << show(c.date);
+  }
+}
+
 TEST(CalendarTest, DaysBetween) {
   const DateValue a = makeDate(2000, 1, 1);
   const DateValue b = makeDate(2001, 1, 1);

@@ -14,31 +14,6 @@ constexpr int MAX_WIDTH = 255;
 
 Text twoDigits(unsigned value) { return numberToText(value, 10, 2); }
 
-// A whole number: an optional sign, then decimal digits and nothing else.
-// Magnitudes above MAX_WIDTH count as MAX_WIDTH (no line can hold more).
-std::optional<int> parseWidth(std::string_view text) {
-  std::size_t pos = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-    pos = 1;
-  }
-  if (pos == text.size()) {
-    return std::nullopt;
-  }
-  int width = 0;
-  for (; pos < text.size(); ++pos) {
-    const char c = text[pos];
-    if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-    width = width * 10 + (c - '0');
-    if (width > MAX_WIDTH) {
-      width = MAX_WIDTH;
-    }
-  }
-  return negative ? -width : width;
-}
-
 std::optional<DateValue> macroSource(const Text& source, const DollarMacroDates& dates) {
   if (source == "%DATUM") {
     return dates.origin;
@@ -139,7 +114,9 @@ bool expandDollarMacro(Text& line, const DollarMacroDates& dates) {
     Text widthText = line.substr(comma + 1, close - comma - 1);
     trimBlanks(widthText);
     const std::optional<DateValue> date = macroSource(source, dates);
-    const std::optional<int> width = parseWidth(widthText.view());
+    // Widths past MAX_WIDTH count as MAX_WIDTH: no line can hold more.
+    const std::optional<std::int32_t> width =
+        readDecimal(widthText.view(), DecimalForm::Signed, Overflow::Clamp, -MAX_WIDTH, MAX_WIDTH);
     if (date && width) {
       value = macroValue(name, *date, *width);
     }

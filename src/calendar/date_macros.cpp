@@ -19,40 +19,11 @@ constexpr std::int64_t MAX_OFFSET = 365;
 constexpr std::int64_t MAX_COUNT = 65535;
 // Numbers are read up to this value and held there; every limit that is
 // tested lies far below it.
-constexpr std::int64_t NUMBER_CAP = 1'000'000'000;
+constexpr std::int32_t NUMBER_CAP = 1'000'000'000;
 
 // Weekday abbreviations in the order of their numbers 1 (Monday) .. 7.
 constexpr std::array<std::string_view, 7> WEEKDAY_CODES = {"MO", "DI", "MI", "DO",
                                                            "FR", "SA", "SO"};
-
-// A whole number as a decimal reader takes it: blanks in front, an optional
-// sign, at least one digit, and nothing behind. Magnitudes above NUMBER_CAP
-// read as NUMBER_CAP.
-std::optional<std::int64_t> wholeNumber(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) {
-    ++pos;
-  }
-  bool negative = false;
-  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-    negative = text[pos] == '-';
-    ++pos;
-  }
-  if (pos == text.size()) {
-    return std::nullopt;
-  }
-  std::int64_t value = 0;
-  for (; pos < text.size(); ++pos) {
-    if (!isDigit(text[pos])) {
-      return std::nullopt;
-    }
-    value = value * 10 + (text[pos] - '0');
-    if (value > NUMBER_CAP) {
-      value = NUMBER_CAP;
-    }
-  }
-  return negative ? -value : value;
-}
 
 DateValue withoutYear(DateValue d) {
   return packDate(NO_YEAR, monthOf(d), dayOf(d));
@@ -86,33 +57,15 @@ DateMacroResult appointment(std::string_view s, DateValue today) {
   return DateMacroResult{DateMacroError::None, date, withoutYear(date)};
 }
 
-// True for a day that the calendar has (month 1..12, day within the month)
-// with a year, whether or not the year lies in the valid range.
-bool isCalendarDay(DateValue d) {
-  return hasYear(d) && monthOf(d) >= 1 && monthOf(d) <= 12 && dayOf(d) >= 1 &&
-         dayOf(d) <= daysInMonth(yearOf(d), monthOf(d));
-}
-
-// Days since 1 March of year 0 in the Gregorian calendar carried back to
-// every year, the calendar that stepping day by day follows.
-std::int64_t civilDays(DateValue d) {
-  const std::int64_t month = monthOf(d);
-  const std::int64_t year = static_cast<std::int64_t>(yearOf(d)) - (month <= 2 ? 1 : 0);
-  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const std::int64_t yearOfEra = year - era * 400;
-  const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + dayOf(d) - 1;
-  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra;
-}
-
 // The first of start + count, start + 2 count, ... that is not before today.
 DateValue firstStepNotBefore(DateValue start, std::int32_t count, DateValue today) {
   DateValue d = addDays(start, count);
   while (d < today) {
-    if (isCalendarDay(d) && isCalendarDay(today)) {
-      // Jump over the whole steps at once; stepping one count at a time
-      // gives the same day.
-      const std::int64_t behind = civilDays(today) - civilDays(d);
+    // Between two calendar days with years the day numbers count the single
+    // steps: jump over the whole steps at once, which gives the day that
+    // stepping one count at a time would.
+    if (hasYear(d) && isCalendarDay(d) && hasYear(today) && isCalendarDay(today)) {
+      const std::int64_t behind = dayNumber(today) - dayNumber(d);
       const std::int64_t steps = (behind + count - 1) / count;
       return addDays(d, static_cast<std::int32_t>(steps * count));
     }
@@ -134,7 +87,8 @@ DateMacroResult daySeries(std::string_view s, DateValue today) {
   if (semicolon == std::string_view::npos) {
     return failure(DateMacroError::Semicolon);
   }
-  const std::optional<std::int64_t> count = wholeNumber(s.substr(0, semicolon));
+  const std::optional<std::int32_t> count = readDecimal(s.substr(0, semicolon), DecimalForm::Signed,
+                                                        Overflow::Clamp, -NUMBER_CAP, NUMBER_CAP);
   // The count is a number of days ahead: a negative one has no meaning, and
   // a repeating series of 0 days would never reach today.
   if (!count || *count < 0 || *count > MAX_COUNT || (repeat && *count == 0)) {
@@ -157,7 +111,8 @@ bool takeOffset(std::string_view& s, char sign, std::optional<std::int64_t>& off
   if (at == std::string_view::npos) {
     return true;
   }
-  const std::optional<std::int64_t> number = wholeNumber(s.substr(at + 1));
+  const std::optional<std::int32_t> number =
+      readDecimal(s.substr(at + 1), DecimalForm::Signed, Overflow::Clamp, -NUMBER_CAP, NUMBER_CAP);
   if (!number) {
     return false;
   }
@@ -197,7 +152,8 @@ DateMacroError readWeekdayRule(std::string_view s, WeekdayRule& rule) {
     return DateMacroError::Format;
   }
   s.remove_prefix(2);
-  const std::optional<std::int64_t> month = wholeNumber(s);
+  const std::optional<std::int32_t> month =
+      readDecimal(s, DecimalForm::Signed, Overflow::Clamp, -NUMBER_CAP, NUMBER_CAP);
   if (!month) {
     return DateMacroError::Number;
   }

@@ -428,7 +428,8 @@ void readDate(DatReader& r) {
     leadText = leadField;
   }
   const std::int32_t daysSince = hasYear(date) ? daysBetween(date, nextDate) : -1;
-  const std::optional<std::uint32_t> leadValue = takeCount(leadText, MAX_LEAD_DAYS);
+  const std::optional<std::int32_t> leadValue =
+      takeDecimal(leadText, Overflow::Refuse, 0, MAX_LEAD_DAYS);
   if (!leadText.empty()) {
     fail(r, 4, SYNTAX_TAIL);
   }

@@ -1,8 +1,6 @@
 // FTN address splitting, recognition and parsing.
 #include "fido/ftn_address.h"
 
-#include <algorithm>
-
 #include "support/strings.h"
 
 namespace jubilot {
@@ -50,36 +48,6 @@ bool isFtnAddress(std::string_view address) {
   return colon && slash;
 }
 
-std::int32_t readClampedNumber(std::string_view text, std::int32_t low, std::int32_t high) {
-  const std::string_view piece = trimmedView(text);
-  std::size_t pos = 0;
-  bool negative = false;
-  if (pos < piece.size() && (piece[pos] == '-' || piece[pos] == '+')) {
-    negative = piece[pos] == '-';
-    ++pos;
-  }
-  if (pos == piece.size()) {
-    return std::clamp<std::int32_t>(0, low, high);
-  }
-  // Magnitudes beyond this limit are all clamped alike, so counting stops
-  // there instead of overflowing.
-  constexpr std::int64_t LIMIT = std::int64_t{1} << 40;
-  std::int64_t value = 0;
-  for (; pos < piece.size(); ++pos) {
-    const char c = piece[pos];
-    if (c < '0' || c > '9') {
-      return std::clamp<std::int32_t>(0, low, high);
-    }
-    if (value < LIMIT) {
-      value = value * 10 + (c - '0');
-    }
-  }
-  if (negative) {
-    value = -value;
-  }
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, low, high));
-}
-
 FtnAddress parseFtnAddress(std::string_view text, std::uint16_t defaultZone) {
   FtnAddress result;
   std::string_view rest = text;
@@ -104,7 +72,8 @@ FtnAddress parseFtnAddress(std::string_view text, std::uint16_t defaultZone) {
   }
 
   const auto number = [](std::string_view piece) {
-    return static_cast<std::uint16_t>(readClampedNumber(piece, 0, 65535));
+    return static_cast<std::uint16_t>(
+        readDecimal(piece, DecimalForm::Padded, Overflow::Clamp, 0, 65535).value_or(0));
   };
   const std::size_t netStart = colon == NONE ? 0 : colon + 1;
   result.zone = colon == NONE ? defaultZone : number(rest.substr(0, colon));

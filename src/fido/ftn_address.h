@@ -54,9 +54,4 @@ bool isFtnAddress(std::string_view address);
 // 0; all are clamped to 0..65535.
 FtnAddress parseFtnAddress(std::string_view text, std::uint16_t defaultZone);
 
-// The trimmed text as a decimal integer with an optional sign, clamped to
-// low..high; a text that is not a whole number ("", "6.7", "4a") gives 0
-// (clamped). Values of any length saturate instead of wrapping.
-std::int32_t readClampedNumber(std::string_view text, std::int32_t low, std::int32_t high);
-
 }  // namespace jubilot

@@ -122,32 +122,5 @@ TEST(ParseFtnAddress, CutsTheNameTo36Characters) {
   EXPECT_EQ(parseFtnAddress("   " + name + "@1:2/3", 2).name.str(), name.substr(0, 36));
 }
 
-TEST(ReadClampedNumber, ReadsWholeSignedDecimalsOnly) {
-  struct Case {
-    const char* in;
-    std::int32_t low, high, value;
-  };
-  const Case cases[] = {
-      {"45", 0, 65535, 45},
-      {" 45\t", 0, 65535, 45},
-      {"", 0, 65535, 0},
-      {"6.7", 0, 65535, 0},
-      {"4a", 0, 65535, 0},
-      {"-", 0, 65535, 0},
-      {"+", 0, 65535, 0},
-      {"-5", -10, 10, -5},
-      {"-5", 0, 10, 0},
-      {"1234", 0, 999, 999},
-      {"9", 0, 6, 6},
-      {"4 5", 0, 65535, 0},
-      {"4294967301", 0, 65535, 65535},
-      {"-4294967301", -7, 7, -7},
-      {"x", 3, 9, 3},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(readClampedNumber(c.in, c.low, c.high), c.value) << c.in;
-  }
-}
-
 }  // namespace
 }  // namespace jubilot

@@ -35,9 +35,11 @@ void applyKey(NodelistConfigEntry& entry, std::string_view key, std::string_view
   if (key == "listfile") {
     entry.listFile = Text(value.substr(0, MAX_LIST_FILE_LENGTH));
   } else if (key == "number") {
-    entry.number = static_cast<std::uint16_t>(readClampedNumber(value, 0, 999));
+    entry.number = static_cast<std::uint16_t>(
+        readDecimal(value, DecimalForm::Padded, Overflow::Clamp, 0, 999).value_or(0));
   } else if (key == "format") {
-    entry.format = static_cast<std::uint8_t>(readClampedNumber(value, 0, 6));
+    entry.format = static_cast<std::uint8_t>(
+        readDecimal(value, DecimalForm::Padded, Overflow::Clamp, 0, 6).value_or(0));
   }
 }
 

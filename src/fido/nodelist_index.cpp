@@ -6,6 +6,7 @@
 #include "platform/stop.h"
 #include "support/binary.h"
 #include "support/console.h"
+#include "support/strings.h"
 
 namespace jubilot {
 namespace {
@@ -186,7 +187,10 @@ NodelistEntry parseNodelistLine(std::string_view bytes) {
   entry.location = takeField(rest, MAX_NAME_FIELD);
   entry.sysopName = takeField(rest, MAX_NAME_FIELD);
   entry.phone = takeField(rest, MAX_PHONE_FIELD);
-  entry.baud = static_cast<std::uint16_t>(readClampedNumber(takeField(rest, Text::npos), 0, 65535));
+  entry.baud =
+      static_cast<std::uint16_t>(readDecimal(takeField(rest, Text::npos).view(),
+                                             DecimalForm::Padded, Overflow::Clamp, 0, 65535)
+                                     .value_or(0));
   entry.flags = rest.substr(0, MAX_FLAGS_FIELD);
   if (!entry.flags.empty()) {
     entry.flags.popBack();

@@ -62,8 +62,10 @@ bool applyHeaderLine(const Text& line, BufferMail& mail) {
     mail.subject = value;
     mail.kind = kindAfterSubject(mail.kind, value.view());
   } else if (key == "LEN:") {
-    mail.length = readClampedNumber(value.view(), std::numeric_limits<std::int32_t>::min(),
-                                    std::numeric_limits<std::int32_t>::max());
+    mail.length = readDecimal(value.view(), DecimalForm::Padded, Overflow::Clamp,
+                              std::numeric_limits<std::int32_t>::min(),
+                              std::numeric_limits<std::int32_t>::max())
+                      .value_or(0);
   } else {
     return false;
   }

@@ -163,9 +163,9 @@ Text weekdayAndDateText(DateValue d) {
 // What a listing shows of a next occurrence: the days from today and the
 // weekday with the date. A listing of many dates meets the same few hundred
 // next occurrences again and again, so each is worked out once and kept in
-// a slot chosen by its day, month and the last bit of its year; that gives
-// every date of two years a slot of its own, and a date that finds its slot
-// taken by another one simply takes it over.
+// a ring of slots indexed by its day number (dayNumber); that gives every
+// date of SLOT_COUNT days in a row a slot of its own, and a date that finds
+// its slot taken by another one simply takes it over.
 class NextDates {
  public:
   struct Shown {
@@ -176,8 +176,7 @@ class NextDates {
   };
 
   const Shown& of(DateValue nextDate) {
-    Shown& slot =
-        slots_[(dayOf(nextDate) + 32 * monthOf(nextDate) + 512 * yearOf(nextDate)) % SLOT_COUNT];
+    Shown& slot = slots_[static_cast<std::uint32_t>(dayNumber(nextDate)) % SLOT_COUNT];
     if (!slot.filled || slot.nextDate != nextDate) {
       slot.nextDate = nextDate;
       slot.filled = true;

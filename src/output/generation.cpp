@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "calendar/calendar.h"
+#include "calendar/day_number.h"
 #include "compose/compose_mail.h"
 #include "data/tables.h"
 #include "output/calendar_frame.h"
@@ -24,11 +25,11 @@ constexpr std::string_view REPORT_SUBJECT = "Jubilot";
 constexpr std::string_view CALENDAR_FILE = "TERMIN00.zer";
 constexpr std::string_view CALENDAR_SUBJECT = "Jubilot Terminkalender";
 
-// `todayNumber` is julianDayNumber(settings.today), worked out once for all
-// the dates of a run.
+// `todayNumber` is dayNumber(settings.today), worked out once for all the
+// dates of a run.
 // A date in the past is never due, however far back it lies.
 bool isDue(const DateEntry& entry, std::int32_t todayNumber) {
-  const std::int32_t days = julianDayNumber(entry.nextDate) - todayNumber;
+  const std::int32_t days = dayNumber(entry.nextDate) - todayNumber;
   return days >= 0 && days <= entry.leadDays;
 }
 
@@ -47,7 +48,7 @@ void runGeneration() {
   }
   {
     Delivery delivery;
-    const std::int32_t todayNumber = julianDayNumber(settings.today);
+    const std::int32_t todayNumber = dayNumber(settings.today);
     for (const ServerRecord& server : servers) {
       for (const AddressRecord& address : server.addresses) {
         for (const DateEntry& entry : address.dates) {

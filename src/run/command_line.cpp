@@ -127,7 +127,8 @@ void parseArgument(std::string_view argument, CommandLineFlags& flags) {
     if (sw.size() == 2) {
       fatalError(15, BAD_DAYS);
     }
-    const unsigned days = readSwitchNumber(sw.substr(2));
+    const std::int32_t days =
+        readDecimal(sw.substr(2), DecimalForm::Digits, Overflow::Clamp, 0, 65535).value_or(0);
     settings.listDays = static_cast<std::uint16_t>(days == 0 ? 1 : days);
     flags.daysGiven = true;
     return;
@@ -136,7 +137,8 @@ void parseArgument(std::string_view argument, CommandLineFlags& flags) {
     if (sw.size() == 2) {
       fatalError(15, BAD_LOG_DAYS);
     }
-    settings.logKeepDays = static_cast<std::uint16_t>(readSwitchNumber(sw.substr(2)));
+    settings.logKeepDays = static_cast<std::uint16_t>(
+        readDecimal(sw.substr(2), DecimalForm::Digits, Overflow::Clamp, 0, 65535).value_or(0));
     flags.logDaysGiven = true;
     return;
   }
@@ -144,25 +146,6 @@ void parseArgument(std::string_view argument, CommandLineFlags& flags) {
 }
 
 }  // namespace
-
-unsigned readSwitchNumber(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') {
-    text.remove_prefix(1);
-  }
-  if (text.empty()) {
-    return 0;
-  }
-  unsigned long value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') {
-      return 0;
-    }
-    if (value <= 65535) {
-      value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-  }
-  return value > 65535 ? 65535u : static_cast<unsigned>(value);
-}
 
 CommandLineFlags parseCommandLine(const std::vector<std::string_view>& arguments) {
   CommandLineFlags flags;

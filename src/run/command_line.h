@@ -32,10 +32,6 @@ struct CommandLineFlags {
 // after it are not looked at, those before it have been checked.
 CommandLineFlags parseCommandLine(const std::vector<std::string_view>& arguments);
 
-// The number of a /D: or /L: parameter or an INI value: decimal digits after
-// leading spaces; anything else counts as 0. Values above 65535 give 65535.
-unsigned readSwitchNumber(std::string_view text);
-
 // Writes the usage text paged (page mode on while it is written).
 void printUsage();
 

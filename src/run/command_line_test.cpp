@@ -113,16 +113,5 @@ TEST(ParseCommandLine, GnuFormsEndTheWalk) {
   resetSettings();
 }
 
-TEST(ReadSwitchNumber, DecimalAfterLeadingSpacesElseZero) {
-  EXPECT_EQ(readSwitchNumber("42"), 42u);
-  EXPECT_EQ(readSwitchNumber("  42"), 42u);
-  EXPECT_EQ(readSwitchNumber("42 "), 0u);
-  EXPECT_EQ(readSwitchNumber("4x"), 0u);
-  EXPECT_EQ(readSwitchNumber("-4"), 0u);
-  EXPECT_EQ(readSwitchNumber(""), 0u);
-  EXPECT_EQ(readSwitchNumber("65535"), 65535u);
-  EXPECT_EQ(readSwitchNumber("1000000000000"), 65535u);
-}
-
 }  // namespace
 }  // namespace jubilot

@@ -209,12 +209,14 @@ void applyIniFile(const CommandLineFlags& flags) {
   switchOnIfYes(ini, "SW_INFO", settings.info);
   if (const Text days = iniValue(ini, "PREFERENCES", "SW_DAYS");
       !days.empty() && !flags.daysGiven) {
-    const unsigned n = readSwitchNumber(days);
+    const std::int32_t n =
+        readDecimal(days.view(), DecimalForm::Digits, Overflow::Clamp, 0, 65535).value_or(0);
     settings.listDays = static_cast<std::uint16_t>(n < 1 ? 1 : (n > 365 ? 365 : n));
   }
   if (const Text keep = iniValue(ini, "PREFERENCES", "SW_LOG_HALTEZEIT");
       !keep.empty() && !flags.logDaysGiven) {
-    settings.logKeepDays = static_cast<std::uint16_t>(readSwitchNumber(keep));
+    settings.logKeepDays = static_cast<std::uint16_t>(
+        readDecimal(keep.view(), DecimalForm::Digits, Overflow::Clamp, 0, 65535).value_or(0));
   }
   if (const Text origin = iniValue(ini, "PREFERENCES", "FIDO_ORIGIN"); !origin.empty()) {
     settings.fidoOrigin = origin;

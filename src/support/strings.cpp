@@ -162,50 +162,73 @@ FileNameParts splitFileName(std::string_view path) {
   return {nameStart, hasExtension ? dot : path.size()};
 }
 
-std::int32_t takeInteger(std::string_view& text) {
-  text = trimmedView(text);
-  std::size_t pos = 0;
-  bool negative = false;
-  if (pos < text.size() && text[pos] == '-') {
-    negative = true;
-    ++pos;
-  }
-  std::uint32_t value = 0;
-  while (pos < text.size() && isDigit(text[pos])) {
-    value = value * 10u + static_cast<std::uint32_t>(text[pos] - '0');
-    ++pos;
-  }
-  text.remove_prefix(pos);
-  return static_cast<std::int32_t>(negative ? 0u - value : value);
-}
+namespace {
 
-std::optional<std::uint32_t> takeCount(std::string_view& text, std::uint32_t maximum) {
-  text = trimmedView(text);
-  std::size_t pos = 0;
-  const bool negative = pos < text.size() && text[pos] == '-';
-  if (negative) {
+// A sign and the digits after it, as far as they go.
+struct DecimalDigits {
+  bool negative = false;
+  std::size_t count = 0;        // how many digits
+  std::uint64_t magnitude = 0;  // their value, held once it passes 2^32
+  std::size_t end = 0;          // the index after the last digit
+};
+
+// Reads at `pos` an optional sign (one of `signs`), then decimal digits.
+DecimalDigits scanDecimal(std::string_view text, std::size_t pos, std::string_view signs) {
+  // Above every bound a 32-bit reading can have, so a held value lies
+  // outside them all.
+  constexpr std::uint64_t HELD = std::uint64_t{1} << 32;
+  DecimalDigits digits;
+  if (pos < text.size() && signs.find(text[pos]) != std::string_view::npos) {
+    digits.negative = text[pos] == '-';
     ++pos;
   }
-  // Past the maximum the value is only known to be too large; it stops
-  // growing there, so that no number of digits can bring it back.
-  std::uint64_t value = 0;
+  const std::size_t first = pos;
   for (; pos < text.size() && isDigit(text[pos]); ++pos) {
-    if (value <= maximum) {
-      value = value * 10u + static_cast<std::uint64_t>(text[pos] - '0');
+    if (digits.magnitude < HELD) {
+      digits.magnitude = digits.magnitude * 10u + static_cast<std::uint64_t>(text[pos] - '0');
     }
   }
-  text.remove_prefix(pos);
-  if (value > maximum || (negative && value != 0)) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
+  digits.count = pos - first;
+  digits.end = pos;
+  return digits;
 }
 
-std::int32_t takeInteger(Text& text) {
-  std::string_view rest = text.view();
-  const std::int32_t value = takeInteger(rest);
-  text = rest;
-  return value;
+std::optional<std::int32_t> bounded(const DecimalDigits& digits, Overflow overflow,
+                                    std::int32_t low, std::int32_t high) {
+  const auto magnitude = static_cast<std::int64_t>(digits.magnitude);
+  const std::int64_t value = digits.negative ? -magnitude : magnitude;
+  if (value >= low && value <= high) {
+    return static_cast<std::int32_t>(value);
+  }
+  if (overflow == Overflow::Refuse) {
+    return std::nullopt;
+  }
+  return value < low ? low : high;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> readDecimal(std::string_view text, DecimalForm form, Overflow overflow,
+                                        std::int32_t low, std::int32_t high) {
+  if (form == DecimalForm::Padded) {
+    text = rightTrimmedView(text);
+  }
+  const std::string_view blanks = form == DecimalForm::Digits ? " " : " \t";
+  const std::size_t start = std::min(text.find_first_not_of(blanks), text.size());
+  const DecimalDigits digits =
+      scanDecimal(text, start, form == DecimalForm::Digits ? std::string_view() : "+-");
+  if (digits.count == 0 || digits.end != text.size()) {
+    return std::nullopt;
+  }
+  return bounded(digits, overflow, low, high);
+}
+
+std::optional<std::int32_t> takeDecimal(std::string_view& text, Overflow overflow, std::int32_t low,
+                                        std::int32_t high) {
+  text = trimmedView(text);
+  const DecimalDigits digits = scanDecimal(text, 0, "-");
+  text.remove_prefix(digits.end);
+  return bounded(digits, overflow, low, high);
 }
 
 }  // namespace jubilot

@@ -82,15 +82,36 @@ struct FileNameParts {
 };
 FileNameParts splitFileName(std::string_view path);
 
-// Trims the text, then reads and removes a leading "-" and the digits that
-// follow; returns the value (0 when there are no digits). The text keeps what
-// follows the digits. Arithmetic wraps as 32-bit.
-std::int32_t takeInteger(Text& text);
-std::int32_t takeInteger(std::string_view& text);
-// The same reading without the wrap, for a count that must fit a field:
-// the same text is taken, and the value is given when it lies in
-// 0..`maximum` ("-0" and a "-" without digits are 0); nothing when it is
-// negative or larger, however many digits it has.
-std::optional<std::uint32_t> takeCount(std::string_view& text, std::uint32_t maximum);
+// Decimal numbers. Every number the program reads from a file, a switch or
+// a mail header goes through readDecimal or takeDecimal, with the form and
+// the overflow rule of that input named at the call. Digits are 0-9 only;
+// blanks are spaces and tabs. However many digits a number has, its value
+// stops growing once it is past the bounds, so no length of number wraps
+// back into them.
+
+// How a number stands in its text.
+enum class DecimalForm : std::uint8_t {
+  Signed,  // blanks, an optional "+" or "-", at least one digit, nothing after
+  Padded,  // the same, with blanks after it too
+  Digits,  // spaces (not tabs), at least one digit, no sign, nothing after
+};
+
+// What a number outside the bounds low..high of its reading gets.
+enum class Overflow : std::uint8_t {
+  Clamp,   // the nearer bound
+  Refuse,  // no value
+};
+
+// The whole text as one number of `form`; nothing when the text is not one.
+// A number outside low..high goes by `overflow`. Bounds: low <= high.
+std::optional<std::int32_t> readDecimal(std::string_view text, DecimalForm form, Overflow overflow,
+                                        std::int32_t low, std::int32_t high);
+
+// The number at the start of the text, taken off it: the text is trimmed,
+// then an optional "-" and the digits after it are read (no digits read as
+// 0, so "-" and "" are 0) and removed; the text keeps what follows them.
+// The value goes by `overflow` when it lies outside low..high.
+std::optional<std::int32_t> takeDecimal(std::string_view& text, Overflow overflow, std::int32_t low,
+                                        std::int32_t high);
 
 }  // namespace jubilot

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace jubilot {
 namespace {
@@ -155,56 +157,198 @@ TEST(NumberToText, FillsToTheMinimumAndKeepsSignificantDigits) {
   EXPECT_EQ(charString('-', 0).str(), "");
 }
 
-TEST(TakeInteger, ReadsALeadingNumberAndLeavesTheRest) {
-  struct Case {
-    const char* in;
-    std::int32_t value;
-    const char* rest;
-  };
-  const Case cases[] = {
-      {"  42 Tage", 42, " Tage"}, {"-7", -7, ""},   {"abc", 0, "abc"},
-      {"--5", 0, "-5"},           {"- 5", 0, " 5"}, {"\t12\t", 12, ""},
-      {"", 0, ""},                {"007x", 7, "x"},
-  };
-  for (const Case& c : cases) {
-    Text t(c.in);
-    EXPECT_EQ(takeInteger(t), c.value) << c.in;
-    EXPECT_EQ(t.str(), c.rest) << c.in;
+constexpr std::nullopt_t NONE = std::nullopt;
+constexpr std::int32_t INT32_LOW = -2147483647 - 1;
+constexpr std::int32_t INT32_HIGH = 2147483647;
+
+struct WholeCase {
+  const char* in;
+  std::optional<std::int32_t> value;
+};
+
+void expectWholeReadings(const std::vector<WholeCase>& cases, DecimalForm form, Overflow overflow,
+                         std::int32_t low, std::int32_t high) {
+  for (const WholeCase& c : cases) {
+    EXPECT_EQ(readDecimal(c.in, form, overflow, low, high), c.value) << '"' << c.in << '"';
   }
 }
 
-TEST(TakeCount, ReadsAsTakeIntegerButRefusesWhatTheFieldCannotHold) {
+// The parameters of /D: and /L: and the INI's day counts.
+TEST(ReadDecimal, DigitsAfterSpacesClampedTo16Bits) {
+  expectWholeReadings(
+      {
+          {"42", 42},
+          {"  42", 42},
+          {"65535", 65535},
+          {"65536", 65535},
+          {"1000000000000", 65535},
+          {"99999999999999999999999999", 65535},
+          {"0", 0},
+          {"00042", 42},
+          {"0000000000000000000000065535", 65535},
+          {"-4", NONE},
+          {"+4", NONE},
+          {"-0", NONE},
+          {"", NONE},
+          {"   ", NONE},
+          {"\t42", NONE},
+          {"42 ", NONE},
+          {"4x", NONE},
+          {"4 2", NONE},
+      },
+      DecimalForm::Digits, Overflow::Clamp, 0, 65535);
+}
+
+// The counts, offsets and months of the date macros.
+TEST(ReadDecimal, SignedWholeNumbersHeldAtTheMacroCap) {
+  expectWholeReadings(
+      {
+          {"1000000000", 1000000000},
+          {"1000000001", 1000000000},
+          {"-1000000000", -1000000000},
+          {"-1000000001", -1000000000},
+          {"4294967296", 1000000000},
+          {"99999999999999999999999999", 1000000000},
+          {"-99999999999999999999999999", -1000000000},
+          {"007", 7},
+          {"+5", 5},
+          {"-5", -5},
+          {"-0", 0},
+          {" 5", 5},
+          {"\t 5", 5},
+          {"", NONE},
+          {"+", NONE},
+          {"-", NONE},
+          {" ", NONE},
+          {"5 ", NONE},
+          {"5x", NONE},
+          {"--5", NONE},
+          {"+-5", NONE},
+          {"- 5", NONE},
+          {"5.0", NONE},
+      },
+      DecimalForm::Signed, Overflow::Clamp, -1000000000, 1000000000);
+}
+
+// The width of a date text in a template.
+TEST(ReadDecimal, SignedWholeNumbersHeldAtTheLineWidth) {
+  expectWholeReadings(
+      {
+          {"255", 255},
+          {"256", 255},
+          {"-255", -255},
+          {"-256", -255},
+          {"4294967551", 255},
+          {"0000255", 255},
+          {"+3", 3},
+          {"", NONE},
+          {"3x", NONE},
+      },
+      DecimalForm::Signed, Overflow::Clamp, -255, 255);
+}
+
+// The numbers of FTN addresses, nodelist lines and settings and of the
+// buffer's LEN: header, which read a text that is not a number as 0.
+TEST(ReadDecimal, PaddedSignedNumbersClampedToTheirField) {
   struct Case {
     const char* in;
-    std::optional<std::uint32_t> value;
-    const char* rest;
+    std::int32_t low, high;
+    std::optional<std::int32_t> value;
   };
-  constexpr std::nullopt_t NONE = std::nullopt;
   const Case cases[] = {
-      {"7", 7u, ""},
-      {" 007 ", 7u, ""},
-      {"65535", 65535u, ""},
-      {"-0", 0u, ""},
-      {"-", 0u, ""},
-      {"", 0u, ""},
-      {"12x", 12u, "x"},
-      {"+3", 0u, "+3"},
-      {"-1", NONE, ""},
-      {"-65536", NONE, ""},
-      {"65536", NONE, ""},
-      {"65537", NONE, ""},
-      // Numbers that a 32-bit reading wraps into the field.
-      {"4294967297", NONE, ""},
-      {"99999999999", NONE, ""},
-      {"99999999999999999999999999", NONE, ""},
-      {"-4294967295", NONE, ""},
-      {"70000 Tage", NONE, " Tage"},
+      {"45", 0, 65535, 45},
+      {" 45\t", 0, 65535, 45},
+      {"65535", 0, 65535, 65535},
+      {"65536", 0, 65535, 65535},
+      {"4294967301", 0, 65535, 65535},
+      {"000045", 0, 65535, 45},
+      {"+45", 0, 65535, 45},
+      {"-5", 0, 10, 0},
+      {"-5", -10, 10, -5},
+      {"-4294967301", -7, 7, -7},
+      {"999", 0, 999, 999},
+      {"1000", 0, 999, 999},
+      {"1234", 0, 999, 999},
+      {"6", 0, 6, 6},
+      {"9", 0, 6, 6},
+      {"2147483647", INT32_LOW, INT32_HIGH, INT32_HIGH},
+      {"2147483648", INT32_LOW, INT32_HIGH, INT32_HIGH},
+      {"-2147483648", INT32_LOW, INT32_HIGH, INT32_LOW},
+      {"-2147483649", INT32_LOW, INT32_HIGH, INT32_LOW},
+      {"99999999999999999999999999", INT32_LOW, INT32_HIGH, INT32_HIGH},
+      {"", 0, 65535, NONE},
+      {" \t ", 0, 65535, NONE},
+      {"-", 0, 65535, NONE},
+      {"+", 0, 65535, NONE},
+      {"6.7", 0, 65535, NONE},
+      {"4a", 0, 65535, NONE},
+      {"4 5", 0, 65535, NONE},
+      {"x", 3, 9, NONE},
   };
   for (const Case& c : cases) {
-    std::string_view rest = c.in;
-    EXPECT_EQ(takeCount(rest, 65535), c.value) << c.in;
-    EXPECT_EQ(rest, c.rest) << c.in;
+    EXPECT_EQ(readDecimal(c.in, DecimalForm::Padded, Overflow::Clamp, c.low, c.high), c.value)
+        << '"' << c.in << '"';
   }
+}
+
+struct TakeCase {
+  const char* in;
+  std::optional<std::int32_t> value;
+  const char* rest;
+};
+
+void expectTakings(const std::vector<TakeCase>& cases, std::int32_t low, std::int32_t high) {
+  for (const TakeCase& c : cases) {
+    std::string_view rest = c.in;
+    EXPECT_EQ(takeDecimal(rest, Overflow::Refuse, low, high), c.value) << '"' << c.in << '"';
+    EXPECT_EQ(rest, c.rest) << '"' << c.in << '"';
+  }
+}
+
+TEST(TakeDecimal, ReadsALeadingNumberAndLeavesTheRest) {
+  expectTakings(
+      {
+          {"  42 Tage", 42, " Tage"},
+          {"-7", -7, ""},
+          {"abc", 0, "abc"},
+          {"--5", 0, "-5"},
+          {"- 5", 0, " 5"},
+          {"\t12\t", 12, ""},
+          {"", 0, ""},
+          {"007x", 7, "x"},
+          {"2147483647", INT32_HIGH, ""},
+          {"-2147483648", INT32_LOW, ""},
+          {"2147483648", NONE, ""},
+          {"-2147483649", NONE, ""},
+      },
+      INT32_LOW, INT32_HIGH);
+}
+
+// The lead days of a date line, which must fit 16 bits.
+TEST(TakeDecimal, RefusesWhatTheFieldCannotHold) {
+  expectTakings(
+      {
+          {"7", 7, ""},
+          {" 007 ", 7, ""},
+          {"65535", 65535, ""},
+          {"0000065535", 65535, ""},
+          {"-0", 0, ""},
+          {"-", 0, ""},
+          {"", 0, ""},
+          {"12x", 12, "x"},
+          {"+3", 0, "+3"},
+          {"-1", NONE, ""},
+          {"-65536", NONE, ""},
+          {"65536", NONE, ""},
+          {"65537", NONE, ""},
+          // Numbers that a 32-bit reading would wrap into the field.
+          {"4294967297", NONE, ""},
+          {"99999999999", NONE, ""},
+          {"99999999999999999999999999", NONE, ""},
+          {"-4294967295", NONE, ""},
+          {"70000 Tage", NONE, " Tage"},
+      },
+      0, 65535);
 }
 
 }  // namespace
