@@ -681,10 +681,11 @@ std::string outcomeOf(std::vector<Text> lines) {
   return outcome;
 }
 
-TEST_F(DatFile, LinesInTheirPlainFormReadAsTheGeneralReadingReadsThem) {
+TEST_F(DatFile, AMacroThatNoLineNamesChangesNoReading) {
   // Lines of every kind, well-formed and not: fields missing, empty, with
   // blanks, records going on over the next line, "#" behind a field, other
-  // letter case, date macros, bad dates and lead days.
+  // letter case, date macros, bad dates and lead days. Once a macro is
+  // defined, every rest is looked at for it and must split as before.
   const std::vector<std::string> pieces = {
       "S:BOX", "S: BOX2 ", "S:", "S:BOX#x", "s:box", "SERVER : B", "S:B,C:D",
       "A:Hans@BOX", "A: Hans Meier , Hansi ", "A:Hans,", "A:,x", "A:", "A: ",
@@ -710,8 +711,7 @@ TEST_F(DatFile, LinesInTheirPlainFormReadAsTheGeneralReadingReadsThem) {
     }
     settings.report = random() % 2 == 0;
     // The same file twice, under the same line numbers: led by a comment,
-    // so that plain lines are read as such, and led by a macro that no line
-    // names, so that every line is read the general way.
+    // and led by a macro that no line names.
     std::vector<Text> plain = {Text("# led by a comment")};
     std::vector<Text> general = {Text("M:$NIEMALS=nie")};
     plain.insert(plain.end(), lines.begin(), lines.end());
