@@ -7,9 +7,10 @@
 #include <utility>
 
 #include "calendar/calendar.h"
-#include "calendar/date_macros.h"
 #include "calendar/date_value.h"
 #include "data/cfg_file.h"
+#include "data/dat_date_field.h"
+#include "data/dat_messages.h"
 #include "data/line_reader.h"
 #include "data/records.h"
 #include "data/tables.h"
@@ -23,30 +24,11 @@
 namespace jubilot {
 namespace {
 
-constexpr std::string_view READING_LINE = "Daten werden eingelesen ...";
-constexpr std::string_view KEEP_DAYS_LINE = "LOG-Haltezeit nach Einlesen der Daten: ";
-
-constexpr std::string_view SYNTAX_TAIL = ".";
-constexpr std::string_view NO_SERVER_TAIL = ": kein Servereintrag.";
-constexpr std::string_view NO_ADDRESS_TAIL = ": kein Adresseintrag.";
-constexpr std::string_view NO_DATE_TAIL = ": kein Dateneintrag.";
-constexpr std::string_view INVALID_DATE_TAIL = ": Datum ung\x81ltig.";
-constexpr std::string_view NO_MACRO_TAIL = ": kein Makroeintrag.";
-constexpr std::string_view LEAD_DAYS_TAIL = ": Vorlauftage ung\x81ltig.";
-constexpr std::string_view TOO_LONG_TAIL = ": Adresse und Anlass zu lang f\x81r das Log.";
-constexpr std::string_view PAST_TAIL = ": Datum liegt in der Vergangenheit.";
-constexpr std::string_view FUTURE_TAIL = ": Datum liegt in der Zukunft.";
-// Between ": Anlass " + the occasion as written and this.
-constexpr std::string_view NO_OCCASION_TAIL = " nicht in CFG vorhanden.";
+using namespace dat_messages;
 
 // The largest lead time: the entry keeps it in 16 bits.
 constexpr std::uint32_t MAX_LEAD_DAYS = 65535;
 constexpr char CALENDAR_MARK = '*';
-
-constexpr std::string_view SERVER_MEMORY = "DAT/SERV: Zu wenig Speicher.";
-constexpr std::string_view ADDRESS_MEMORY = "DAT/ADR: Zu wenig Speicher.";
-constexpr std::string_view DATE_MEMORY = "DAT/DAT: Zu wenig Speicher.";
-constexpr std::string_view MACRO_MEMORY = "CFG: Zu wenig Speicher.";
 
 enum class Kind { None, Macro, Server, Address, Date };
 
@@ -239,15 +221,6 @@ bool isMailableOccasion(DatReader& r, std::string_view occasion) {
   return r.occasionMailable;
 }
 
-// A date macro on 29 February keeps that day without a year as its origin,
-// which no calendar year check accepts. The day is real when the occurrence,
-// which carries the year, is: then the entry stands, so that a yearly macro
-// does not stop every run for the year before a leap day.
-bool isLeapDayOccurrence(DateValue origin, DateValue nextDate) {
-  return !hasYear(origin) && monthOf(origin) == 2 && dayOf(origin) == 29 &&
-         !isInvalidDate(nextDate);
-}
-
 // The next field of a date record after its occasion. When it begins on a
 // later line, the occasion, a view of the line before, is copied first.
 std::string_view nextDateField(DatReader& r, std::string_view& occasion, char separator) {
@@ -265,52 +238,35 @@ void readDate(DatReader& r) {
     fail(r, 4, SYNTAX_TAIL);
   }
   const std::string_view dateText = nextDateField(r, occasion, ',');
-  const DateValue today = settings.today;
-  const bool isMacro = !dateText.empty() && dateText.front() == '&';
-  DateValue date = 0;
-  DateValue nextDate = 0;
-  Text macroText;
-  if (isMacro) {
-    macroText = upperCopy(dateText);
-    const DateMacroResult result = evaluateDateMacro(macroText, today);
-    if (result.error != DateMacroError::None) {
-      fail(r, dateMacroExitCode(result.error), dateMacroMessage(result.error));
-    }
-    date = result.origin;
-    nextDate = result.nextDate;
-    if (nextDate < today) {
-      warn(r, PAST_TAIL);
-    }
-  } else {
-    const std::optional<DateValue> plainDate = readDateText(dateText, today);
-    if (!plainDate) {
-      fail(r, 10, INVALID_DATE_TAIL);
-    }
-    date = *plainDate;
-    if (date > today) {
-      warn(r, FUTURE_TAIL);
-    }
-    nextDate = nextOccurrence(date, today);
+  const DateFieldReading reading = readDateField(dateText, settings.today);
+  if (reading.exitCode != 0) {
+    fail(r, reading.exitCode, reading.errorTail);
+  }
+  if (!reading.warningTail.empty()) {
+    warn(r, reading.warningTail);
   }
   r.rest.applyMacro();
   if (dateText.empty()) {
     fail(r, 9, NO_DATE_TAIL);
   }
-  if (isInvalidDate(date) && !(isMacro && isLeapDayOccurrence(date, nextDate))) {
+  if (!reading.exists) {
     fail(r, 10, INVALID_DATE_TAIL);
   }
   if (!r.rest.takeSeparator(',')) {
     fail(r, 4, SYNTAX_TAIL);
   }
-  std::string_view leadText = nextDateField(r, occasion, '#');
+  const std::string_view leadField = nextDateField(r, occasion, '#');
   r.rest.applyMacro();
-  if (leadText.empty()) {
+  if (leadField.empty()) {
     fail(r, 9, NO_DATE_TAIL);
   }
   if (!r.rest.empty()) {
     fail(r, 4, SYNTAX_TAIL);
   }
+  const DateValue date = reading.date;
+  const DateValue nextDate = reading.nextDate;
   const std::int32_t daysSince = hasYear(date) ? daysBetween(date, nextDate) : -1;
+  std::string_view leadText = leadField;
   const std::optional<std::uint32_t> leadValue = takeCount(leadText, MAX_LEAD_DAYS);
   if (!leadText.empty()) {
     fail(r, 4, SYNTAX_TAIL);
@@ -330,8 +286,8 @@ void readDate(DatReader& r) {
   }
   guarded(r, DATE_MEMORY, [&] {
     DateEntry entry = newDateEntry(r.occasions.of(occasion), date, nextDate, leadDays, daysSince);
-    if (isMacro) {
-      entry.macroText = StoredText(macroText);
+    if (reading.isMacro) {
+      entry.macroText = StoredText(reading.macroText);
     }
     insertDateEntry(r.address->dates, std::move(entry), InsertMode::AtEnd);
   });
