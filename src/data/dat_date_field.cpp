@@ -39,8 +39,8 @@ DateFieldReading readDateField(std::string_view field, DateValue today) {
     if (reading.nextDate < today) {
       reading.warningTail = PAST_TAIL;
     }
-    reading.exists = !isInvalidDate(reading.date) ||
-                     isLeapDayOccurrence(reading.date, reading.nextDate);
+    reading.exists =
+        !isInvalidDate(reading.date) || isLeapDayOccurrence(reading.date, reading.nextDate);
     return reading;
   }
   const std::optional<DateValue> plainDate = readDateText(field, today);

@@ -173,8 +173,8 @@ TEST_F(DatFile, DateRecordsGoingOnOverLinesKeepTheirOccasionWhereTheFileIsReadOn
   constexpr int RECORDS = 25000;
   std::string records;
   for (int i = 0; i < RECORDS; ++i) {
-    records += "D:T" + std::to_string(100000 + i) + ",\n1.1.1990,\n" + std::to_string(i % 100) +
-               "\n";
+    records +=
+        "D:T" + std::to_string(100000 + i) + ",\n1.1.1990,\n" + std::to_string(i % 100) + "\n";
   }
   for (std::size_t pad = 0; pad < 24; ++pad) {
     SCOPED_TRACE(pad);

@@ -94,8 +94,8 @@ void closeLines(LineSource& source);
 Text readDataLine(LineSource& source);
 
 // The same as readDataLine, giving a view of the line in the source instead
-// of a copy: valid until the next line is taken or the source is closed. The line is counted and kept
-// as the last line read just as readDataLine does.
+// of a copy: valid until the next line is taken or the source is closed. The line is counted and
+// kept as the last line read just as readDataLine does.
 std::string_view readDataLineView(LineSource& source);
 
 // The next template line: physical lines are trimmed at the right end only;

@@ -6,8 +6,9 @@
 // not there. A mail is one of three birthday lists (import/mail_kind.h),
 // from which every entry that fits the list's line format is taken, or an
 // ordinary mail, whose text is searched for at most one birthday and one
-// name day near a date (import/list_entry.h, import/free_text.h). Nothing is read from the DAT file and nothing is
-// looked up: every run appends what it finds.
+// name day near a date (import/list_entry.h, import/free_text.h). Nothing
+// is read from the DAT file and nothing is looked up: every run appends what
+// it finds.
 //
 // Unless settings.batch, the user confirms or corrects the server and the
 // lead days of a list, and every field of a find in an ordinary mail, with
