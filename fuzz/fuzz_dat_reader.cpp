@@ -1,9 +1,8 @@
 // Feeds arbitrary bytes to the DAT reader as the lines of a file. The
 // reader must either read the file or stop the run with one of its
 // messages (RunStopped); anything else is a finding. The same lines are
-// then read twice more, quietly: led by a comment line, so that lines in
-// their plain form are split from the line at once, and led by a macro that
-// no line names, so that every line is read field by field. Both readings
+// then read twice more, quietly: led by a comment line, and led by a macro
+// that no line names, so that every rest is looked at for it. Both readings
 // must end alike (exit code, console output, every record).
 //
 // The first byte chooses the settings (sorting, inverse order, progress

@@ -7,9 +7,10 @@
 #include <utility>
 
 #include "calendar/calendar.h"
-#include "calendar/date_macros.h"
 #include "calendar/date_value.h"
 #include "data/cfg_file.h"
+#include "data/dat_date_field.h"
+#include "data/dat_messages.h"
 #include "data/line_reader.h"
 #include "data/records.h"
 #include "data/tables.h"
@@ -23,30 +24,11 @@
 namespace jubilot {
 namespace {
 
-constexpr std::string_view READING_LINE = "Daten werden eingelesen ...";
-constexpr std::string_view KEEP_DAYS_LINE = "LOG-Haltezeit nach Einlesen der Daten: ";
-
-constexpr std::string_view SYNTAX_TAIL = ".";
-constexpr std::string_view NO_SERVER_TAIL = ": kein Servereintrag.";
-constexpr std::string_view NO_ADDRESS_TAIL = ": kein Adresseintrag.";
-constexpr std::string_view NO_DATE_TAIL = ": kein Dateneintrag.";
-constexpr std::string_view INVALID_DATE_TAIL = ": Datum ung\x81ltig.";
-constexpr std::string_view NO_MACRO_TAIL = ": kein Makroeintrag.";
-constexpr std::string_view LEAD_DAYS_TAIL = ": Vorlauftage ung\x81ltig.";
-constexpr std::string_view TOO_LONG_TAIL = ": Adresse und Anlass zu lang f\x81r das Log.";
-constexpr std::string_view PAST_TAIL = ": Datum liegt in der Vergangenheit.";
-constexpr std::string_view FUTURE_TAIL = ": Datum liegt in der Zukunft.";
-// Between ": Anlass " + the occasion as written and this.
-constexpr std::string_view NO_OCCASION_TAIL = " nicht in CFG vorhanden.";
+using namespace dat_messages;
 
 // The largest lead time: the entry keeps it in 16 bits.
 constexpr std::uint32_t MAX_LEAD_DAYS = 65535;
 constexpr char CALENDAR_MARK = '*';
-
-constexpr std::string_view SERVER_MEMORY = "DAT/SERV: Zu wenig Speicher.";
-constexpr std::string_view ADDRESS_MEMORY = "DAT/ADR: Zu wenig Speicher.";
-constexpr std::string_view DATE_MEMORY = "DAT/DAT: Zu wenig Speicher.";
-constexpr std::string_view MACRO_MEMORY = "CFG: Zu wenig Speicher.";
 
 enum class Kind { None, Macro, Server, Address, Date };
 
@@ -102,24 +84,8 @@ InsertMode insertModeFromSettings() {
   return settings.sortInverse ? InsertMode::Descending : InsertMode::Ascending;
 }
 
-// The fields of a record that stands whole on its line in its plain form:
-// "S:name", "A:address[,alias]" or "D:occasion,date,lead days", each field
-// present, no "#" behind the last one, no text macro defined yet. Such a
-// line gives the same fields as the general reading below (which takes the
-// fields off a rest that may go on over the next lines and may hold macro
-// names), without copying the line and its rest again and again; every check
-// on the fields themselves is the same for both. Any other line, and every
-// line once a macro is defined, is read the general way.
-struct PlainFields {
-  bool valid = false;
-  std::string_view first;
-  std::string_view second;
-  std::string_view third;
-};
-
 // The reader's state during its one pass: the line rest, the kind word of
-// the record at hand, its plain fields if it has them, and the server and
-// address that are open.
+// the record at hand, and the server and address that are open.
 struct DatReader {
   LineSource& source;
   std::string path;
@@ -128,12 +94,13 @@ struct DatReader {
   // sorted once when the server or address ends (sortAsInserted), which
   // gives the list that inserting each with the mode would have built.
   InsertMode mode = InsertMode::AtEnd;
-  Text rest{};
+  FieldRest rest{};
+  // The occasion of a date record whose next field begins on a later line.
+  Text keptOccasion{};
   // The record at hand: its kind, and whether its kind word was empty (a
   // record nevertheless when its line has a ":").
   Kind kind = Kind::None;
   bool noKindWord = true;
-  PlainFields plain{};
   ServerRecord* server = nullptr;
   AddressRecord* address = nullptr;
   RepeatedText occasions{};  // most dates repeat the occasion of the one before
@@ -172,75 +139,11 @@ void progress(char mark) {
   }
 }
 
-// Removes the separator the rest begins with; an empty rest stays empty.
-void dropFirst(Text& rest) {
-  if (!rest.empty()) {
-    rest.erase(0, 1);
-  }
-}
-
-// True when the rest begins with the separator, which is then removed.
-bool takeSeparator(Text& rest, char separator) {
-  if (rest.empty() || rest.front() != separator) {
-    return false;
-  }
-  rest.erase(0, 1);
-  return true;
-}
-
 // The file is at its end and no record is left. A last line without ":"
 // still counts as a record (with an empty rest), so that it is read or
 // refused like the same line anywhere else instead of being dropped.
 bool finished(const DatReader& r) {
-  return isFinished(r.source, r.rest) && r.noKindWord;
-}
-
-// `after` is the line behind the ":" of its kind word; it ends with a
-// non-blank byte or is empty, as the line is trimmed. Each field is cut to
-// the 255 bytes that a text of it keeps.
-PlainFields splitPlainRecord(Kind kind, std::string_view after) {
-  PlainFields fields;
-  switch (kind) {
-    case Kind::Server:
-      if (after.find('#') != std::string_view::npos) {
-        return fields;
-      }
-      fields.first = Text::keptPart(trimmedView(after));
-      break;
-    case Kind::Address: {
-      const std::size_t comma = after.find(',');
-      fields.first = Text::keptPart(trimmedView(after.substr(0, comma)));
-      if (comma != std::string_view::npos) {
-        fields.second = Text::keptPart(trimmedView(after.substr(comma + 1)));
-      }
-      if (fields.first.empty()) {
-        return fields;
-      }
-      break;
-    }
-    case Kind::Date: {
-      const std::size_t firstComma = after.find(',');
-      if (firstComma == std::string_view::npos) {
-        return fields;
-      }
-      fields.first = Text::keptPart(trimmedView(after.substr(0, firstComma)));
-      const std::string_view dateAndLead = after.substr(firstComma + 1);
-      const std::size_t secondComma = dateAndLead.find(',');
-      if (fields.first.empty() || secondComma == std::string_view::npos) {
-        return fields;
-      }
-      fields.second = Text::keptPart(trimmedView(dateAndLead.substr(0, secondComma)));
-      const std::string_view lead = dateAndLead.substr(secondComma + 1);
-      if (lead.empty() || lead.find('#') != std::string_view::npos) {
-        return fields;
-      }
-      fields.third = Text::keptPart(trimmedView(lead));
-      break;
-    }
-    default: return fields;
-  }
-  fields.valid = true;
-  return fields;
+  return atEnd(r.source) && r.rest.empty() && r.noKindWord;
 }
 
 void setKind(DatReader& r, std::string_view word) {
@@ -249,53 +152,29 @@ void setKind(DatReader& r, std::string_view word) {
 }
 
 void readRecordHead(DatReader& r) {
-  r.plain = PlainFields();
-  if (!macros.empty()) {
-    r.rest = readDataLine(r.source);
-    applyMacro(r.rest);
-    setKind(r, nextField(r.rest, r.source, ':'));
-    applyMacro(r.rest);
-    return;
-  }
-  // Without macros the line splits at its first ":" as nextField splits
-  // it; the rest keeps the ":" for the general reading.
-  const std::string_view line = readDataLineView(r.source);
-  const std::size_t colon = line.find(':');
-  setKind(r, trimmedView(line.substr(0, colon)));
-  if (colon == std::string_view::npos) {
-    r.rest.clear();
-    return;
-  }
-  r.plain = splitPlainRecord(r.kind, line.substr(colon + 1));
-  if (r.plain.valid) {
-    r.rest.clear();
-  } else {
-    r.rest = line.substr(colon);
-  }
+  r.rest.setLine(readDataLineView(r.source));
+  r.rest.applyMacro();
+  setKind(r, r.rest.nextField(r.source, ':'));
+  r.rest.applyMacro();
 }
 
 // After a macro record the rest is empty: the kind word comes from the next
 // significant line, which gets no substitution as a whole.
 void readRecordHeadAfterMacro(DatReader& r) {
-  r.plain = PlainFields();
-  setKind(r, nextField(r.rest, r.source, ':'));
-  applyMacro(r.rest);
+  setKind(r, r.rest.nextField(r.source, ':'));
+  r.rest.applyMacro();
 }
 
 void readServer(DatReader& r) {
   progress('S');
-  Text name;
-  if (r.plain.valid) {
-    name = r.plain.first;
-  } else {
-    dropFirst(r.rest);
-    if (!r.rest.empty()) {
-      name = nextField(r.rest, r.source, '#');
-    }
-    applyMacro(r.rest);
-    if (!r.rest.empty()) {
-      fail(r, 4, SYNTAX_TAIL);
-    }
+  r.rest.dropFirst();
+  std::string_view name;
+  if (!r.rest.empty()) {
+    name = r.rest.nextField(r.source, '#');
+  }
+  r.rest.applyMacro();
+  if (!r.rest.empty()) {
+    fail(r, 4, SYNTAX_TAIL);
   }
   r.server = &guarded(r, SERVER_MEMORY, [&]() -> ServerRecord& {
     return insertServer(servers, newServer(name), r.mode);
@@ -306,13 +185,13 @@ void readServer(DatReader& r) {
 
 // The first field of an address or date record, up to its ",": the record
 // ends the run with `exitCode` and `tail` when it has none.
-Text takeFirstField(DatReader& r, int exitCode, std::string_view tail) {
-  dropFirst(r.rest);
+std::string_view takeFirstField(DatReader& r, int exitCode, std::string_view tail) {
+  r.rest.dropFirst();
   if (r.rest.empty()) {
     fail(r, exitCode, tail);
   }
-  Text field = nextField(r.rest, r.source, ',');
-  applyMacro(r.rest);
+  const std::string_view field = r.rest.nextField(r.source, ',');
+  r.rest.applyMacro();
   if (field.empty()) {
     fail(r, exitCode, tail);
   }
@@ -321,23 +200,14 @@ Text takeFirstField(DatReader& r, int exitCode, std::string_view tail) {
 
 void readAddress(DatReader& r) {
   progress('A');
-  // A plain record's fields are views of its line, which stays until the
-  // next line is read; the general reading owns its fields.
-  std::string_view address = r.plain.first;
-  std::string_view alias = r.plain.second;
-  Text addressField;
-  Text aliasField;
-  if (!r.plain.valid) {
-    addressField = takeFirstField(r, 8, NO_ADDRESS_TAIL);
-    dropFirst(r.rest);
-    trimBlanks(r.rest);
-    aliasField = std::exchange(r.rest, Text());
-    address = addressField;
-    alias = aliasField;
-  }
+  const std::string_view address = takeFirstField(r, 8, NO_ADDRESS_TAIL);
+  r.rest.dropFirst();
+  r.rest.trim();
   r.address = &guarded(r, ADDRESS_MEMORY, [&]() -> AddressRecord& {
-    return insertAddress(r.server->addresses, newAddress(address, alias), InsertMode::AtEnd);
+    return insertAddress(r.server->addresses, newAddress(address, r.rest.view()),
+                         InsertMode::AtEnd);
   });
+  r.rest.clear();
   readRecordHead(r);
 }
 
@@ -351,83 +221,52 @@ bool isMailableOccasion(DatReader& r, std::string_view occasion) {
   return r.occasionMailable;
 }
 
-// A date macro on 29 February keeps that day without a year as its origin,
-// which no calendar year check accepts. The day is real when the occurrence,
-// which carries the year, is: then the entry stands, so that a yearly macro
-// does not stop every run for the year before a leap day.
-bool isLeapDayOccurrence(DateValue origin, DateValue nextDate) {
-  return !hasYear(origin) && monthOf(origin) == 2 && dayOf(origin) == 29 &&
-         !isInvalidDate(nextDate);
+// The next field of a date record after its occasion. When it begins on a
+// later line, the occasion, a view of the line before, is copied first.
+std::string_view nextDateField(DatReader& r, std::string_view& occasion, char separator) {
+  if (r.rest.empty() && occasion.data() != r.keptOccasion.view().data()) {
+    r.keptOccasion = occasion;
+    occasion = r.keptOccasion.view();
+  }
+  return r.rest.nextField(r.source, separator);
 }
 
 void readDate(DatReader& r) {
   progress('D');
-  const bool plain = r.plain.valid;
-  // As in readAddress: views of a plain line, owned fields otherwise.
-  std::string_view occasion = r.plain.first;
-  std::string_view dateText = r.plain.second;
-  Text occasionField;
-  Text dateField;
-  if (!plain) {
-    occasionField = takeFirstField(r, 9, NO_DATE_TAIL);
-    if (!takeSeparator(r.rest, ',')) {
-      fail(r, 4, SYNTAX_TAIL);
-    }
-    dateField = nextField(r.rest, r.source, ',');
-    occasion = occasionField;
-    dateText = dateField;
+  std::string_view occasion = takeFirstField(r, 9, NO_DATE_TAIL);
+  if (!r.rest.takeSeparator(',')) {
+    fail(r, 4, SYNTAX_TAIL);
   }
-  const DateValue today = settings.today;
-  const bool isMacro = !dateText.empty() && dateText.front() == '&';
-  DateValue date = 0;
-  DateValue nextDate = 0;
-  Text macroText;
-  if (isMacro) {
-    macroText = upperCopy(dateText);
-    const DateMacroResult result = evaluateDateMacro(macroText, today);
-    if (result.error != DateMacroError::None) {
-      fail(r, dateMacroExitCode(result.error), dateMacroMessage(result.error));
-    }
-    date = result.origin;
-    nextDate = result.nextDate;
-    if (nextDate < today) {
-      warn(r, PAST_TAIL);
-    }
-  } else {
-    const std::optional<DateValue> plainDate = readDateText(dateText, today);
-    if (!plainDate) {
-      fail(r, 10, INVALID_DATE_TAIL);
-    }
-    date = *plainDate;
-    if (date > today) {
-      warn(r, FUTURE_TAIL);
-    }
-    nextDate = nextOccurrence(date, today);
+  const std::string_view dateText = nextDateField(r, occasion, ',');
+  const DateFieldReading reading = readDateField(dateText, settings.today);
+  if (reading.exitCode != 0) {
+    fail(r, reading.exitCode, reading.errorTail);
   }
-  applyMacro(r.rest);
+  if (!reading.warningTail.empty()) {
+    warn(r, reading.warningTail);
+  }
+  r.rest.applyMacro();
   if (dateText.empty()) {
     fail(r, 9, NO_DATE_TAIL);
   }
-  if (isInvalidDate(date) && !(isMacro && isLeapDayOccurrence(date, nextDate))) {
+  if (!reading.exists) {
     fail(r, 10, INVALID_DATE_TAIL);
   }
-  std::string_view leadText = r.plain.third;
-  Text leadField;
-  if (!plain) {
-    if (!takeSeparator(r.rest, ',')) {
-      fail(r, 4, SYNTAX_TAIL);
-    }
-    leadField = nextField(r.rest, r.source, '#');
-    applyMacro(r.rest);
-    if (leadField.empty()) {
-      fail(r, 9, NO_DATE_TAIL);
-    }
-    if (!r.rest.empty()) {
-      fail(r, 4, SYNTAX_TAIL);
-    }
-    leadText = leadField;
+  if (!r.rest.takeSeparator(',')) {
+    fail(r, 4, SYNTAX_TAIL);
   }
+  const std::string_view leadField = nextDateField(r, occasion, '#');
+  r.rest.applyMacro();
+  if (leadField.empty()) {
+    fail(r, 9, NO_DATE_TAIL);
+  }
+  if (!r.rest.empty()) {
+    fail(r, 4, SYNTAX_TAIL);
+  }
+  const DateValue date = reading.date;
+  const DateValue nextDate = reading.nextDate;
   const std::int32_t daysSince = hasYear(date) ? daysBetween(date, nextDate) : -1;
+  std::string_view leadText = leadField;
   const std::optional<std::int32_t> leadValue =
       takeDecimal(leadText, Overflow::Refuse, 0, MAX_LEAD_DAYS);
   if (!leadText.empty()) {
@@ -448,8 +287,8 @@ void readDate(DatReader& r) {
   }
   guarded(r, DATE_MEMORY, [&] {
     DateEntry entry = newDateEntry(r.occasions.of(occasion), date, nextDate, leadDays, daysSince);
-    if (isMacro) {
-      entry.macroText = StoredText(macroText);
+    if (reading.isMacro) {
+      entry.macroText = StoredText(reading.macroText);
     }
     insertDateEntry(r.address->dates, std::move(entry), InsertMode::AtEnd);
   });
@@ -464,16 +303,16 @@ void readDate(DatReader& r) {
 
 void readMacro(DatReader& r) {
   progress('M');
-  dropFirst(r.rest);
-  Text name = nextField(r.rest, r.source, '=');
+  r.rest.dropFirst();
+  Text name(r.rest.nextField(r.source, '='));
   upperCase(name);
   if (name.size() <= 1 || name.front() != '$') {
     fail(r, 11, NO_MACRO_TAIL);
   }
-  if (!takeSeparator(r.rest, '=')) {
+  if (!r.rest.takeSeparator('=')) {
     fail(r, 4, SYNTAX_TAIL);
   }
-  const Text value = nextField(r.rest, r.source, '#');
+  const std::string_view value = r.rest.nextField(r.source, '#');
   if (value.empty()) {
     fail(r, 11, NO_MACRO_TAIL);
   }

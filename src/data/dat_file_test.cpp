@@ -27,31 +27,13 @@ using testing::setOccasions;
 
 constexpr std::string_view PATH = testing::DAT_TEST_PATH;
 
-std::string show(DateValue d) {
-  const unsigned year = yearOf(d);
-  return std::to_string(dayOf(d)) + "." + std::to_string(monthOf(d)) + "." +
-         (year == NO_YEAR ? std::string("-") : std::to_string(year));
-}
+using testing::show;
 
 using testing::errorBlock;
 using testing::Stopped;
 using testing::warningBlock;
 
-class DatFile : public testing::DatReadingTest {
- protected:
-  void SetUp() override {
-    DatReadingTest::SetUp();
-    cfg = {"X", "GEB", "GEBURTSTAG", "HOCHZEIT", "NAMENSTAG", "T", "TAG", "TERMIN", "$T", "Y"};
-  }
-
-  // The one date entry of the first address of the first server.
-  const DateEntry& onlyDate() {
-    EXPECT_EQ(servers.size(), 1u);
-    EXPECT_EQ(servers.front().addresses.size(), 1u);
-    EXPECT_EQ(servers.front().addresses.front().dates.size(), 1u);
-    return servers.front().addresses.front().dates.front();
-  }
-};
+using DatFile = testing::DatFileTest;
 
 TEST_F(DatFile, RecordsNestByPosition) {
   EXPECT_EQ(read({
@@ -123,90 +105,6 @@ TEST_F(DatFile, RecordsGoOnOverTheNextSignificantLine) {
   EXPECT_EQ(entry.occasion, "HOCHZEIT");
   EXPECT_EQ(show(entry.date), "24.12.1980");
   EXPECT_EQ(entry.leadDays, 7);
-}
-
-TEST_F(DatFile, NextDateAndDaysSinceOfPlainDates) {
-  struct Case {
-    std::string_view date;
-    std::string next;
-    std::int32_t daysSince;
-  };
-  const std::vector<Case> cases = {
-      {"24.12.1980", "24.12.2026", 16801},
-      {"24.12.", "24.12.2026", -1},
-      {"21.12.2000", "21.12.2026", 9496},
-      {"20.12.1990", "20.12.2027", 13514},
-      {"1.1.1990", "1.1.2027", 13514},
-      {"01-01-90", "1.1.2027", 13514},
-      {"3/5", "3.5.2027", -1},
-      {"241295", "24.12.2026", 11323},
-      {"21.12.2026", "21.12.2026", 0},
-      // 29 February comes back on 28 February of a year without it.
-      {"29.02.2000", "28.2.2027", 9861},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.date));
-    freeAllTables();
-    read({"S:B", "A:a", "D:X," + Text(c.date) + ",1"});
-    const DateEntry& entry = onlyDate();
-    EXPECT_EQ(show(entry.nextDate), c.next);
-    EXPECT_EQ(entry.daysSince, c.daysSince);
-  }
-}
-
-TEST_F(DatFile, DateMacrosGiveOriginNextDateAndTheirText) {
-  struct Case {
-    std::string_view field;
-    std::string origin;
-    std::string next;
-    std::int32_t daysSince;
-    std::string_view text;
-  };
-  const std::vector<Case> cases = {
-      {"&ostern+49", "16.5.-", "16.5.2027", -1, "&OSTERN+49"},
-      {"&4do11", "25.11.-", "25.11.2027", -1, "&4DO11"},
-      {"&TERMIN(24.12.2026)", "24.12.-", "24.12.2026", -1, "&TERMIN(24.12.2026)"},
-      {"&Tage(*14;2.1.2026)", "2.1.2026", "1.1.2027", 364, "&TAGE(*14;2.1.2026)"},
-      {"&TAGE(100;1.1.2026)", "1.1.2026", "11.4.2026", 100, "&TAGE(100;1.1.2026)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.field));
-    freeAllTables();
-    ScriptedConsole console;
-    setOccasions(cfg);
-    parseDatLines({"S:B", "A:a", "D:X," + Text(c.field) + ",1"}, PATH);
-    const DateEntry& entry = onlyDate();
-    EXPECT_EQ(show(entry.date), c.origin);
-    EXPECT_EQ(show(entry.nextDate), c.next);
-    EXPECT_EQ(entry.daysSince, c.daysSince);
-    ASSERT_TRUE(entry.macroText.has_value());
-    EXPECT_EQ(*entry.macroText, c.text);
-  }
-}
-
-TEST_F(DatFile, DateMacrosMayFallOnALeapDay) {
-  // The origin is 29 February without a year, a day that only leap years
-  // have; the occurrence with its year is a real day, so the entry stands.
-  struct Case {
-    std::string_view field;
-    DateValue today;
-  };
-  const std::vector<Case> cases = {
-      {"&TERMIN(29.02.2028)", makeDate(2026, 12, 21)},
-      {"&OSTERN-47", makeDate(2027, 3, 1)},
-      {"&5DI2", makeDate(2028, 1, 10)},
-      {"&4DI2+7", makeDate(2027, 3, 3)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.field));
-    freeAllTables();
-    settings.today = c.today;
-    EXPECT_EQ(read({"S:B", "A:a", "D:X," + Text(c.field) + ",1"}), "");
-    const DateEntry& entry = onlyDate();
-    EXPECT_EQ(show(entry.date), "29.2.-");
-    EXPECT_EQ(show(entry.nextDate), "29.2.2028");
-    EXPECT_EQ(entry.daysSince, -1);
-  }
 }
 
 TEST_F(DatFile, LeadDaysFitSixteenBitsAndRaiseTheLogHoldingTime) {
@@ -681,10 +579,11 @@ std::string outcomeOf(std::vector<Text> lines) {
   return outcome;
 }
 
-TEST_F(DatFile, LinesInTheirPlainFormReadAsTheGeneralReadingReadsThem) {
+TEST_F(DatFile, AMacroThatNoLineNamesChangesNoReading) {
   // Lines of every kind, well-formed and not: fields missing, empty, with
   // blanks, records going on over the next line, "#" behind a field, other
-  // letter case, date macros, bad dates and lead days.
+  // letter case, date macros, bad dates and lead days. Once a macro is
+  // defined, every rest is looked at for it and must split as before.
   const std::vector<std::string> pieces = {
       "S:BOX", "S: BOX2 ", "S:", "S:BOX#x", "s:box", "SERVER : B", "S:B,C:D",
       "A:Hans@BOX", "A: Hans Meier , Hansi ", "A:Hans,", "A:,x", "A:", "A: ",
@@ -710,8 +609,7 @@ TEST_F(DatFile, LinesInTheirPlainFormReadAsTheGeneralReadingReadsThem) {
     }
     settings.report = random() % 2 == 0;
     // The same file twice, under the same line numbers: led by a comment,
-    // so that plain lines are read as such, and led by a macro that no line
-    // names, so that every line is read the general way.
+    // and led by a macro that no line names.
     std::vector<Text> plain = {Text("# led by a comment")};
     std::vector<Text> general = {Text("M:$NIEMALS=nie")};
     plain.insert(plain.end(), lines.begin(), lines.end());

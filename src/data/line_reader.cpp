@@ -230,6 +230,14 @@ Text nextField(Text& rest, LineSource& source, char separator) {
   return field;
 }
 
+void FieldRest::substitute() {
+  Text changed(rest_);
+  jubilot::applyMacro(changed);
+  if (changed.view() != rest_) {
+    rest_ = substituted_.emplace_back(std::move(changed)).view();
+  }
+}
+
 Text fieldBefore(Text& rest, LineSource& source, char separator, std::string_view syntaxError) {
   Text field = nextField(rest, source, separator);
   if (rest.empty() || rest.front() != separator) {

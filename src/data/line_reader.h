@@ -23,12 +23,15 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "data/tables.h"
 #include "platform/reading.h"
+#include "support/strings.h"
 #include "support/text.h"
 
 namespace jubilot {
@@ -91,8 +94,8 @@ void closeLines(LineSource& source);
 Text readDataLine(LineSource& source);
 
 // The same as readDataLine, giving a view of the line in the source instead
-// of a copy: valid until the next line is taken or the source is closed. The line is counted and kept
-// as the last line read just as readDataLine does.
+// of a copy: valid until the next line is taken or the source is closed. The line is counted and
+// kept as the last line read just as readDataLine does.
 std::string_view readDataLineView(LineSource& source);
 
 // The next template line: physical lines are trimmed at the right end only;
@@ -110,6 +113,71 @@ Text readTemplateLine(LineSource& source);
 // follows, trimmed at both ends; without it, the field is the whole rest
 // and the rest becomes empty. The field is returned trimmed.
 Text nextField(Text& rest, LineSource& source, char separator);
+
+// The rest of a record as a view instead of a Text of its own: of the
+// current line of the source, or of a copy that a text macro changed. It is
+// taken apart by the rules of nextField on a Text rest, without copying the
+// line or moving the bytes behind each field, so the DAT file, the largest
+// file a user writes, is split in place. Views given by view() and
+// nextField stay valid until the next line is taken from the source (by
+// nextField on an empty rest, or by the caller); a macro applied to the rest
+// leaves them valid. A caller keeps a field past that by copying it.
+class FieldRest {
+ public:
+  std::string_view view() const { return rest_; }
+  bool empty() const { return rest_.empty(); }
+  void clear() { rest_ = {}; }
+  // The rest becomes the line just taken from the source.
+  void setLine(std::string_view line) {
+    rest_ = line;
+    forgetSubstitutions();
+  }
+  // Removes the first byte (the separator of the field before); an empty
+  // rest stays empty.
+  void dropFirst() {
+    if (!rest_.empty()) {
+      rest_.remove_prefix(1);
+    }
+  }
+  // True when the rest begins with the separator, which is then removed.
+  bool takeSeparator(char separator) {
+    if (rest_.empty() || rest_.front() != separator) {
+      return false;
+    }
+    rest_.remove_prefix(1);
+    return true;
+  }
+  void trim() { rest_ = trimmedView(rest_); }
+  // applyMacro on the rest; with no macro named in it, the rest stays the
+  // view it was.
+  void applyMacro() {
+    if (!rest_.empty() && !macros.empty()) {
+      substitute();
+    }
+  }
+  // nextField on this rest; the field is a view.
+  std::string_view nextField(LineSource& source, char separator) {
+    if (rest_.empty()) {
+      setLine(readDataLineView(source));
+    }
+    const std::size_t at = rest_.find(separator);
+    const std::string_view field = rest_.substr(0, at);
+    rest_ = at == std::string_view::npos ? std::string_view() : trimmedView(rest_.substr(at));
+    return trimmedView(field);
+  }
+
+ private:
+  void substitute();
+  void forgetSubstitutions() {
+    if (!substituted_.empty()) {
+      substituted_.clear();
+    }
+  }
+  std::string_view rest_;
+  // The rests that macros made from the current line, each kept while
+  // views of it may be held.
+  std::deque<Text> substituted_;
+};
 
 // For readers whose records are fields in a fixed order: nextField up to a
 // separator that must follow the field (it is taken as well), and the last

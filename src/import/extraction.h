@@ -6,8 +6,9 @@
 // not there. A mail is one of three birthday lists (import/mail_kind.h),
 // from which every entry that fits the list's line format is taken, or an
 // ordinary mail, whose text is searched for at most one birthday and one
-// name day near a date. Nothing is read from the DAT file and nothing is
-// looked up: every run appends what it finds.
+// name day near a date (import/list_entry.h, import/free_text.h). Nothing
+// is read from the DAT file and nothing is looked up: every run appends what
+// it finds.
 //
 // Unless settings.batch, the user confirms or corrects the server and the
 // lead days of a list, and every field of a find in an ordinary mail, with
@@ -40,44 +41,16 @@
 // or offered for editing. The buffer reader's stops end the import as well.
 #pragma once
 
-#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "calendar/date_value.h"
+#include "import/free_text.h"
+#include "import/list_entry.h"
 #include "import/mail_kind.h"
 #include "support/text.h"
 
 namespace jubilot {
-
-// One entry of a birthday list.
-struct ListEntry {
-  Text address;        // the name, "@" and the FTN address (the name alone without one)
-  Text dateText;       // DD.MM.YYYY, or DD.MM. without a year
-  bool isNew = false;  // marked ">" in a K.A.L.I. list
-};
-
-// Reads one line of a list of `kind` (not FreeText) by that list's rules:
-// its line length, its columns, an FTN address for the Kali and Flirty
-// lists, a name turned round to first name first. Gives nothing when the
-// line does not fit. The date text is formatted from parseDate against
-// `today` and may still name a day the calendar does not have.
-std::optional<ListEntry> readListEntry(MailKind kind, std::string_view line, DateValue today);
-
-// A birthday or name day found in an ordinary mail.
-struct TextFind {
-  Text occasion;       // "Geburtstag" or "Namenstag"
-  DateValue date = 0;  // a valid date, possibly without a year
-};
-
-// Searches a mail's text for a date (a run of at least four digits, ".",
-// "-" and "/" that parseDate turns into a valid date, in a line without ">"
-// among its first 20 characters) that stands up to 40 characters before
-// or 120 after a birth word ("Geburt..." , "geboren", "geb.", or "geb"
-// with a "Dat..." word less than 10 characters from it) or the word
-// "Namenstag". Gives the finds in the order found: at most one birthday and
-// one name day. Letter case is ignored for a..z and the umlauts.
-std::vector<TextFind> scanFreeText(std::string_view text, DateValue today);
 
 // A date entry as the import appends it to the DAT file.
 struct ImportEntry {

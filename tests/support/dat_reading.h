@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "calendar/calendar.h"
+#include "calendar/date_value.h"
 #include "data/dat_file.h"
+#include "data/tables.h"
 #include "platform/stop.h"
 #include "state/settings.h"
 #include "support/text.h"
@@ -75,6 +77,31 @@ class DatReadingTest : public FreshRunTest {
     }
     result.output = console.output();
     return result;
+  }
+};
+
+// A date as the tests show it: day.month.year, "-" for no year.
+inline std::string show(DateValue d) {
+  const unsigned year = yearOf(d);
+  return std::to_string(dayOf(d)) + "." + std::to_string(monthOf(d)) + "." +
+         (year == NO_YEAR ? std::string("-") : std::to_string(year));
+}
+
+// The reader's tests: the occasions their lines name, and the one entry of
+// a file of one date.
+class DatFileTest : public DatReadingTest {
+ protected:
+  void SetUp() override {
+    DatReadingTest::SetUp();
+    cfg = {"X", "GEB", "GEBURTSTAG", "HOCHZEIT", "NAMENSTAG", "T", "TAG", "TERMIN", "$T", "Y"};
+  }
+
+  // The one date entry of the first address of the first server.
+  const DateEntry& onlyDate() {
+    EXPECT_EQ(servers.size(), 1u);
+    EXPECT_EQ(servers.front().addresses.size(), 1u);
+    EXPECT_EQ(servers.front().addresses.front().dates.size(), 1u);
+    return servers.front().addresses.front().dates.front();
   }
 };
 
