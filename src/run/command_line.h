@@ -4,7 +4,8 @@
 // is printed or read:
 //   14  "Fehler: ungültige Option: " + argument, or
 //       "Fehler: ungültiger Schalter: /" + switch
-//   15  "Fehler: /ADD: Parameterformat falsch", "Fehler: /D: ..." or "/L: ..."
+//   15  "Fehler: /ADD: Parameterformat falsch", "Fehler: /D: ...", "/L: ..."
+//       or "/ICS: ..." (an /ICS: without a path)
 #pragma once
 
 #include <string_view>
@@ -39,7 +40,8 @@ unsigned readSwitchNumber(std::string_view text);
 // Writes the four banner lines (empty, line 1, line 2, empty).
 void printBanner();
 
-// Writes the usage text paged (page mode on while it is written).
-void printUsage();
+// Writes the usage text paged (page mode on while it is written); with
+// `withMoreSwitches` (--help) the switches beyond it follow.
+void printUsage(bool withMoreSwitches = false);
 
 }  // namespace jubilot
