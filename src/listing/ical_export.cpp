@@ -33,6 +33,7 @@ constexpr std::string_view UID_DOMAIN = "@jubilot";
 }  // namespace shown
 static_assert(shown::PRODUCT.find(PROGRAM_TITLE) != std::string_view::npos);
 
+constexpr std::string_view CALENDAR_END = "END:VCALENDAR\r\n";
 constexpr std::string_view APPOINTMENT = "&TERMIN(";
 constexpr std::string_view DAY_SERIES = "&TAGE(";
 constexpr std::string_view REPEATING_DAY_SERIES = "&TAGE(*";
@@ -149,6 +150,19 @@ T* orNoMemory(T* made) {
     throw std::bad_alloc();
   }
   return made;
+}
+
+// The component as libical writes it: CR LF line ends, folded lines.
+std::string textOf(icalcomponent* component) {
+  char* text = orNoMemory(icalcomponent_as_ical_string_r(component));
+  try {
+    std::string bytes(text);
+    icalmemory_free_buffer(text);
+    return bytes;
+  } catch (...) {
+    icalmemory_free_buffer(text);
+    throw;
+  }
 }
 
 void add(icalcomponent* to, icalproperty* property) {
@@ -298,7 +312,13 @@ IcsCalendar icsCalendar(const ServerTable& table, const UtcTime& stamp) {
   stampTime.minute = stamp.minute;
   stampTime.second = stamp.second;
   stampTime.zone = icaltimezone_get_utc_timezone();
+  // The frame without events ends with its END line; each event is written
+  // and freed in turn before it, so that only the text grows with the file.
   IcsCalendar result;
+  result.text = textOf(calendar.get());
+  if (result.text.ends_with(CALENDAR_END)) {
+    result.text.resize(result.text.size() - CALENDAR_END.size());
+  }
   std::unordered_set<std::string> uids;
   for (const ServerRecord& server : table) {
     for (const AddressRecord& address : server.addresses) {
@@ -307,20 +327,13 @@ IcsCalendar icsCalendar(const ServerTable& table, const UtcTime& stamp) {
         if (!uids.insert(uid).second) {
           continue;
         }
-        icalcomponent_add_component(calendar.get(),
-                                    eventOf(address, entry, std::move(uid), stampTime));
+        const Component event(eventOf(address, entry, std::move(uid), stampTime));
+        result.text += textOf(event.get());
         ++result.events;
       }
     }
   }
-  char* text = orNoMemory(icalcomponent_as_ical_string_r(calendar.get()));
-  try {
-    result.text = text;
-  } catch (...) {
-    icalmemory_free_buffer(text);
-    throw;
-  }
-  icalmemory_free_buffer(text);
+  result.text += CALENDAR_END;
   return result;
 }
 
