@@ -44,7 +44,8 @@ constexpr int MAX_YEARS_PASSED_OVER = 40;
 constexpr std::int32_t DAYS_PER_YEAR = 365;  // as the listings count whole years
 // libical holds the interval of a rule as a short.
 constexpr std::int32_t MAX_RULE_INTERVAL = 32767;
-constexpr unsigned MAX_CALENDAR_YEAR = 9999;  // four digits in the file
+// libical writes no date after the year 3000 (an empty one instead).
+constexpr unsigned MAX_CALENDAR_YEAR = 3000;
 
 // How an entry comes back.
 enum class Repeat { Yearly, EveryNDays, Listed, Once };
@@ -281,9 +282,7 @@ UtcTime utcTimeOf(int year, int month, int day, int hour, int minute, int second
   const DateValue date = addDays(
       makeDate(static_cast<unsigned>(year), static_cast<unsigned>(month), static_cast<unsigned>(day)),
       days);
-  return UtcTime{static_cast<int>(yearOf(date)), static_cast<int>(monthOf(date)),
-                 static_cast<int>(jubilot::dayOf(date)), seconds / 3600, seconds / 60 % 60,
-                 seconds % 60};
+  return UtcTime{date, seconds};
 }
 
 std::string icsUid(const AddressRecord& address, const DateEntry& entry) {
@@ -305,12 +304,12 @@ IcsCalendar icsCalendar(const ServerTable& table, const UtcTime& stamp) {
   add(calendar.get(), icalproperty_new_version("2.0"));
   add(calendar.get(), icalproperty_new_prodid(std::string(shown::PRODUCT).c_str()));
   icaltimetype stampTime = icaltime_null_time();
-  stampTime.year = stamp.year;
-  stampTime.month = stamp.month;
-  stampTime.day = stamp.day;
-  stampTime.hour = stamp.hour;
-  stampTime.minute = stamp.minute;
-  stampTime.second = stamp.second;
+  stampTime.year = static_cast<int>(yearOf(stamp.date));
+  stampTime.month = static_cast<int>(monthOf(stamp.date));
+  stampTime.day = static_cast<int>(jubilot::dayOf(stamp.date));
+  stampTime.hour = stamp.secondOfDay / 3600;
+  stampTime.minute = stamp.secondOfDay / 60 % 60;
+  stampTime.second = stamp.secondOfDay % 60;
   stampTime.zone = icaltimezone_get_utc_timezone();
   // The frame without events ends with its END line; each event is written
   // and freed in turn before it, so that only the text grows with the file.

@@ -8,11 +8,16 @@
 //   plain date (yearly)     RRULE:FREQ=YEARLY; 29 February as the last day
 //                           of February, so that it falls on 28 February of
 //                           a common year, as the program keeps it
-//   &TAGE(*n;date)          RRULE:FREQ=DAILY;INTERVAL=n
+//   &TAGE(*n;date)          RRULE:FREQ=DAILY;INTERVAL=n (libical leaves out
+//                           INTERVAL=1, the default; a step above 32767
+//                           days, more than a rule holds, is listed as
+//                           below)
 //   &OSTERN..., &kWDm...    no rule expresses them: their next ten
 //                           occurrences as RDATE;VALUE=DATE, worked out by
 //                           the date macros themselves (a year in which the
-//                           k-th weekday does not exist is passed over)
+//                           k-th weekday does not exist is passed over; no
+//                           date after the year 3000, which libical cannot
+//                           write)
 //   &TERMIN(...), &TAGE(n;date)  a single event
 // SUMMARY is the occasion, ": " and the alias (the address when there is
 // none); DESCRIPTION names the address and, for a date with a year, the age
@@ -38,18 +43,16 @@
 #include <cstddef>
 #include <string>
 
+#include "calendar/date_value.h"
 #include "data/records.h"
 
 namespace jubilot {
 
-// A moment in UTC, for DTSTAMP.
+// A moment in UTC, for DTSTAMP: the day and the seconds since its
+// midnight.
 struct UtcTime {
-  int year = 0;
-  int month = 0;  // 1..12
-  int day = 0;    // 1..31
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
+  DateValue date = 0;
+  int secondOfDay = 0;  // 0..86399
 };
 
 // The local wall-clock time given, moved back by the zone's offset from UTC

@@ -14,7 +14,7 @@ namespace {
 
 using testing::DatReadingTest;
 
-constexpr UtcTime STAMP{2026, 12, 21, 9, 30, 5};
+constexpr UtcTime STAMP{makeDate(2026, 12, 21), 9 * 3600 + 30 * 60 + 5};
 
 // The lines of a text with CR LF line ends; a lone LF or CR fails.
 std::vector<std::string> crlfLines(const std::string& text) {
@@ -128,6 +128,14 @@ TEST_F(IcalExportTest, EachKindOfDateGetsItsRule) {
       {"&TAGE(*1;22.12.2026)",
        {"DTSTART;VALUE=DATE:20261223", "RRULE:FREQ=DAILY", "SUMMARY:X: b@y",
         "DESCRIPTION:Adresse: b@y\\n1 Tag am 23.12.2026"}},
+      // A step longer than libical's rules hold: its dates up to the year
+      // 3000, beyond which libical writes none.
+      {"&TAGE(*40000;1.1.2026)",
+       {"DTSTART;VALUE=DATE:21350709", "RDATE;VALUE=DATE:21350709", "RDATE;VALUE=DATE:22450113",
+        "RDATE;VALUE=DATE:23540721", "RDATE;VALUE=DATE:24640125", "RDATE;VALUE=DATE:25730801",
+        "RDATE;VALUE=DATE:26830206", "RDATE;VALUE=DATE:27920813", "RDATE;VALUE=DATE:29020218",
+        "SUMMARY:X: b@y",
+        "DESCRIPTION:Adresse: b@y\\n40000 Tage am 09.07.2135"}},
       {"&TERMIN(24.12.2026)",
        {"DTSTART;VALUE=DATE:20261224", "SUMMARY:X: b@y", "DESCRIPTION:Adresse: b@y"}},
       {"&TAGE(100;1.1.2026)",
@@ -269,20 +277,20 @@ TEST(UtcTimeOf, MovesTheLocalTimeBackByTheZone) {
   struct Case {
     int local[6];
     int offset;
-    UtcTime utc;
+    DateValue date;
+    int secondOfDay;
   };
   const Case cases[] = {
-      {{2027, 1, 2, 9, 30, 5}, 0, {2027, 1, 2, 9, 30, 5}},
-      {{2027, 1, 1, 0, 30, 0}, 3600, {2026, 12, 31, 23, 30, 0}},
-      {{2026, 12, 31, 23, 0, 0}, -7200, {2027, 1, 1, 1, 0, 0}},
-      {{2028, 3, 1, 1, 59, 59}, 7200, {2028, 2, 29, 23, 59, 59}},
+      {{2027, 1, 2, 9, 30, 5}, 0, makeDate(2027, 1, 2), 34205},
+      {{2027, 1, 1, 0, 30, 0}, 3600, makeDate(2026, 12, 31), 84600},
+      {{2026, 12, 31, 23, 0, 0}, -7200, makeDate(2027, 1, 1), 3600},
+      {{2028, 3, 1, 1, 59, 59}, 7200, makeDate(2028, 2, 29), 86399},
   };
   for (const Case& c : cases) {
     const UtcTime got =
         utcTimeOf(c.local[0], c.local[1], c.local[2], c.local[3], c.local[4], c.local[5], c.offset);
-    EXPECT_EQ((std::vector<int>{got.year, got.month, got.day, got.hour, got.minute, got.second}),
-              (std::vector<int>{c.utc.year, c.utc.month, c.utc.day, c.utc.hour, c.utc.minute,
-                                c.utc.second}));
+    EXPECT_EQ(got.date, c.date) << c.local[3];
+    EXPECT_EQ(got.secondOfDay, c.secondOfDay) << c.local[3];
   }
 }
 
