@@ -6,14 +6,16 @@
 # clang, benchmark and fuzz builds.
 set -eu
 
-# The build: cmake, g++, make. The tests: GoogleTest, Python, faketime for
-# the fixed dates, strace for the crash cases of the delivery tests,
-# groff-base and man-db for the manual pages, tzdata for the mails'
-# dates in other zones. The package and its test:
+# The build: cmake, g++, make, pkg-config and libical for the iCalendar
+# export. The tests: GoogleTest, Python, faketime for the fixed dates,
+# strace for the crash cases of the delivery tests, groff-base and man-db
+# for the manual pages, tzdata for the mails' dates in other zones,
+# python3-icalendar and khal as readers of the iCalendar export. The package and its test:
 # build-essential, debhelper, dpkg-dev and fakeroot for dpkg-buildpackage,
 # lintian for its checks, systemd for systemd-analyze (nothing is started
 # or enabled; the package installs only user units).
-packages="cmake g++ make libgtest-dev python3 faketime strace groff-base man-db tzdata
+packages="cmake g++ make pkg-config libical-dev libgtest-dev python3 faketime strace
+groff-base man-db tzdata python3-icalendar khal
 build-essential debhelper dpkg-dev fakeroot lintian systemd"
 
 case "${1:-}" in

@@ -70,10 +70,12 @@ std::string nameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
-
-void replaceFile(std::string_view path, std::string_view bytes, std::string_view workPath,
-                 std::string_view backupPath) {
+// Replaces the file at `path` through `workPath`, keeping the old file as
+// `backupPath` when there is one; a failure with the work file is reported
+// under `workName`.
+void replaceThroughWorkFile(std::string_view path, std::string_view bytes,
+                            std::string_view workPath, const std::string_view* backupPath,
+                            std::string_view workName) {
   std::string target = resolvePath(path);
   std::string work = resolvePath(workPath);
   struct stat st {};
@@ -97,21 +99,34 @@ void replaceFile(std::string_view path, std::string_view bytes, std::string_view
     mode = st.st_mode & 07777;
   }
   if (!writeDurably(work, bytes, mode)) {
-    writeFailure(workPath);
+    writeFailure(workName);
   }
-  const std::string backup = resolvePath(backupPath);
-  if (::unlink(backup.c_str()) != 0 && !io::isMissing(errno)) {
-    ::unlink(work.c_str());
-    writeFailure(backupPath);
-  }
-  if (mode && !keepBackup(target, backup, *mode)) {
-    ::unlink(work.c_str());
-    writeFailure(backupPath);
+  if (backupPath != nullptr) {
+    const std::string backup = resolvePath(*backupPath);
+    if (::unlink(backup.c_str()) != 0 && !io::isMissing(errno)) {
+      ::unlink(work.c_str());
+      writeFailure(*backupPath);
+    }
+    if (mode && !keepBackup(target, backup, *mode)) {
+      ::unlink(work.c_str());
+      writeFailure(*backupPath);
+    }
   }
   if (std::rename(work.c_str(), target.c_str()) != 0) {
     ::unlink(work.c_str());
     writeFailure(path);
   }
+}
+
+}  // namespace
+
+void replaceFile(std::string_view path, std::string_view bytes, std::string_view workPath,
+                 std::string_view backupPath) {
+  replaceThroughWorkFile(path, bytes, workPath, &backupPath, workPath);
+}
+
+void writeWholeFile(std::string_view path, std::string_view bytes, std::string_view workPath) {
+  replaceThroughWorkFile(path, bytes, workPath, nullptr, path);
 }
 
 }  // namespace jubilot::platform

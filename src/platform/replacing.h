@@ -1,5 +1,6 @@
 // Rewriting one of the program's own files (the DAT file, the log, the
-// history file) so that it is never absent or half written.
+// history file), or writing a whole file for another program (a calendar
+// export), so that it is never absent or half written.
 #pragma once
 
 #include <string_view>
@@ -20,5 +21,12 @@ namespace jubilot::platform {
 // backup. The caller holds the run lock, so the work file is its own.
 void replaceFile(std::string_view path, std::string_view bytes, std::string_view workPath,
                  std::string_view backupPath);
+
+// The same without a backup: the file at `path` gets the content `bytes`
+// whole or keeps its old one, through the work file `workPath`, which must
+// lie in the same directory. Every failure (a missing directory, a
+// directory at `path`, a full disk) removes the work file and stops the run
+// with exit code 101 and "Fehler: Schreibfehler bei " + `path`.
+void writeWholeFile(std::string_view path, std::string_view bytes, std::string_view workPath);
 
 }  // namespace jubilot::platform

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/stop.h"
 #include "tests/support/file_size_limit.h"
@@ -167,6 +169,55 @@ TEST(ReplaceFile, ABackupThatCannotBeMadeStopsBeforeTheFileIsTouched) {
   EXPECT_EQ(dir.read("JUBILOT.LOG"), "old\r\n");
   EXPECT_FALSE(dir.exists("JUBILTMP.$$$"));
   EXPECT_EQ(console.output(), "Fehler: Schreibfehler bei " + dir.file("JUBILLOG.BAK") + "\n");
+}
+
+// A whole file for another program: written through the work file beside
+// it, no backup, and every failure names the file itself.
+void writeCalendar(const ScopedTempDir& dir, std::string_view name, std::string_view bytes) {
+  const std::string path = dir.file(std::string(name));
+  const std::string work = path.substr(0, path.rfind('/') + 1) + "JUBILTMP.$$$";
+  writeWholeFile(path, bytes, work);
+}
+
+TEST(WriteWholeFile, ReplacesTheFileWithoutABackupAndLeavesNoWorkFile) {
+  ScopedTempDir dir;
+  dir.write("cal/Dates.ics", "old\r\n");
+  ASSERT_EQ(::chmod(dir.file("cal/Dates.ics").c_str(), 0640), 0);
+  writeCalendar(dir, "cal/dates.ics", "new\r\n");
+  EXPECT_EQ(dir.read("cal/Dates.ics"), "new\r\n");
+  EXPECT_EQ(modeOf(dir.file("cal/Dates.ics")), 0640u);
+  EXPECT_EQ(dir.names("cal"), std::vector<std::string>{"Dates.ics"});
+}
+
+TEST(WriteWholeFile, EveryFailureNamesTheFileAndLeavesNothingBehind) {
+  struct Case {
+    const char* what;
+    const char* name;
+    std::size_t sizeLimit;  // 0: none
+  };
+  const Case cases[] = {
+      {"a directory stands at the path", "cal/dir.ics", 0},
+      {"the directory is missing", "missing/dates.ics", 0},
+      {"the disk takes only part of it", "cal/dates.ics", 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir dir;
+    dir.makeDir("cal/dir.ics");
+    dir.write("cal/dates.ics", "old\r\n");
+    ScriptedConsole console;
+    {
+      std::optional<FileSizeLimit> limit;
+      if (c.sizeLimit > 0) {
+        limit.emplace(c.sizeLimit);
+      }
+      EXPECT_EQ(stopCode([&] { writeCalendar(dir, c.name, std::string(100, 'n')); }), 101);
+    }
+    EXPECT_EQ(console.output(), "Fehler: Schreibfehler bei " + dir.file(c.name) + "\n");
+    EXPECT_EQ(dir.read("cal/dates.ics"), "old\r\n");
+    EXPECT_FALSE(dir.exists("cal/JUBILTMP.$$$"));
+    EXPECT_FALSE(dir.exists("missing"));
+  }
 }
 
 }  // namespace

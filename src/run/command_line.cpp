@@ -14,6 +14,7 @@ constexpr std::string_view BAD_SWITCH = "Fehler: ung\x81ltiger Schalter: /";
 constexpr std::string_view BAD_ADD = "Fehler: /ADD: Parameterformat falsch";
 constexpr std::string_view BAD_DAYS = "Fehler: /D: Parameterformat falsch";
 constexpr std::string_view BAD_LOG_DAYS = "Fehler: /L: Parameterformat falsch";
+constexpr std::string_view BAD_ICS = "Fehler: /ICS: Parameterformat falsch";
 constexpr std::string_view LONG_HELP = "--help";
 constexpr std::string_view LONG_VERSION = "--version";
 
@@ -48,6 +49,13 @@ constexpr std::array<std::string_view, 31> USAGE_LINES = {
     "                                 0: nur Fehler anzeigen",
     "           /FC1  FidoCheck       1: Warnungen und Fehler anzeigen",
     "           /FC2  FidoCheck       2: alles anzeigen",
+    "",
+};
+
+// The switches beyond the usage text, which --help lists after it.
+constexpr std::array<std::string_view, 3> MORE_USAGE_LINES = {
+    "           /ICS:datei            Alle Termine als iCalendar-Datei datei",
+    "                                 schreiben (und sonst nichts)",
     "",
 };
 
@@ -118,6 +126,13 @@ void parseArgument(std::string_view argument, CommandLineFlags& flags) {
     settings.addBufferFile = typed.substr(4);
     return;
   }
+  if (startsWith(sw, "ICS:")) {
+    if (sw.size() == 4) {
+      fatalError(15, BAD_ICS);
+    }
+    settings.icsFile = typed.substr(4);
+    return;
+  }
   if (startsWith(sw, "INI:")) {
     const std::string_view path = typed.substr(4);
     settings.iniFileName = path.substr(splitFileName(path).nameStart);
@@ -163,12 +178,17 @@ CommandLineFlags parseCommandLine(const std::vector<std::string_view>& arguments
   return flags;
 }
 
-void printUsage() {
+void printUsage(bool withMoreSwitches) {
   const bool pageMode = settings.pageMode;
   settings.pageMode = true;
   int counter = 0;
   for (const std::string_view line : USAGE_LINES) {
     printPagedLine(line, counter);
+  }
+  if (withMoreSwitches) {
+    for (const std::string_view line : MORE_USAGE_LINES) {
+      printPagedLine(line, counter);
+    }
   }
   settings.pageMode = pageMode;
 }

@@ -4,7 +4,8 @@
 // is printed or read:
 //   14  "Fehler: ungültige Option: " + argument, or
 //       "Fehler: ungültiger Schalter: /" + switch
-//   15  "Fehler: /ADD: Parameterformat falsch", "Fehler: /D: ..." or "/L: ..."
+//   15  "Fehler: /ADD: Parameterformat falsch", "Fehler: /D: ...", "/L: ..."
+//       or "/ICS: ..." (an /ICS: without a path)
 #pragma once
 
 #include <string_view>
@@ -32,7 +33,8 @@ struct CommandLineFlags {
 // after it are not looked at, those before it have been checked.
 CommandLineFlags parseCommandLine(const std::vector<std::string_view>& arguments);
 
-// Writes the usage text paged (page mode on while it is written).
-void printUsage();
+// Writes the usage text paged (page mode on while it is written); with
+// `withMoreSwitches` (--help) the switches beyond it follow.
+void printUsage(bool withMoreSwitches = false);
 
 }  // namespace jubilot

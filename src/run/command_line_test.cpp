@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/stop.h"
 #include "state/settings.h"
 #include "tests/support/scripted_console.h"
@@ -75,6 +77,8 @@ TEST(ParseCommandLine, StopsOnTheFirstBadArgument) {
       {{"/ADDX"}, 15, "Fehler: /ADD: Parameterformat falsch\n"},
       {{"/D:"}, 15, "Fehler: /D: Parameterformat falsch\n"},
       {{"/L:"}, 15, "Fehler: /L: Parameterformat falsch\n"},
+      {{"/ics:"}, 15, "Fehler: /ICS: Parameterformat falsch\n"},
+      {{"/ICS"}, 14, "Fehler: ung\x81ltiger Schalter: /ICS\n"},
       {{"/V", "/L", "/D:"}, 14, "Fehler: ung\x81ltiger Schalter: /L\n"},
   };
   for (const Case& c : cases) {
@@ -89,6 +93,18 @@ TEST(ParseCommandLine, StopsOnTheFirstBadArgument) {
     EXPECT_EQ(console.output(), c.message);
   }
   resetSettings();
+}
+
+TEST(ParseCommandLine, TheCalendarPathKeepsItsLetterCase) {
+  for (const char* path : {"Kalender/Familie.ICS", "../b\x84r.ics", "/home/u/J.ics"}) {
+    resetSettings();
+    const std::string argument = std::string("-iCs:") + path;
+    parseCommandLine({argument});
+    EXPECT_EQ(settings.icsFile, path);
+  }
+  resetSettings();
+  parseCommandLine({"/V"});
+  EXPECT_EQ(settings.icsFile, "");
 }
 
 TEST(ParseCommandLine, GnuFormsEndTheWalk) {

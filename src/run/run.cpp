@@ -12,6 +12,7 @@
 #include "data/tables.h"
 #include "fido/ftn_check.h"
 #include "import/extraction.h"
+#include "listing/ical_export.h"
 #include "listing/listings.h"
 #include "output/calendar_frame.h"
 #include "output/generation.h"
@@ -20,7 +21,9 @@
 #include "output/mail_writer.h"
 #include "output/server_boxes.h"
 #include "output/signature_file.h"
+#include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/replacing.h"
 #include "platform/run_lock.h"
 #include "platform/stop.h"
 #include "platform/system.h"
@@ -40,6 +43,8 @@ constexpr std::string_view ADD_NO_BUFFER = "Fehler /ADD: Pufferdatei nicht angeg
 constexpr unsigned LOCK_WAIT_SECONDS = 60;
 constexpr std::string_view LOCK_WAIT = "Jubilot l\x84uft bereits, warte bis zu 60 Sekunden ...";
 constexpr int LOCK_EXIT_CODE = 19;
+constexpr std::string_view ICS_COUNT_MIDDLE = " Termine in ";
+constexpr std::string_view ICS_COUNT_TAIL = " geschrieben.";
 
 // One run at a time works on the program's files and AUTOEXEC: a second one
 // waits for the first, and gives up after a minute. A program directory
@@ -82,6 +87,25 @@ void readDatFileAgain() {
   readServerBoxes();
 }
 
+// /ICS: the CFG file (for the DAT reader's check of the occasions) and the
+// DAT file are read, every date goes into the calendar file, and nothing
+// else happens. The file is written whole through a work file beside it.
+void exportCalendar() {
+  readCfgFile();
+  readDatFile();
+  const platform::LocalDateTime now = platform::localNow();
+  const IcsCalendar calendar =
+      icsCalendar(servers, utcTimeOf(now.year, now.month, now.day, now.hour, now.minute,
+                                     now.second, now.utcOffsetSeconds));
+  const std::string& path = settings.icsFile;
+  const std::string directory = path.substr(0, splitFileName(path).nameStart);
+  platform::writeWholeFile(path, calendar.text, concat({directory, WORK_FILE_NAME}));
+  if (!settings.quiet) {
+    const Text count = numberToText(static_cast<std::uint32_t>(calendar.events));
+    writeLine(concat({count.view(), ICS_COUNT_MIDDLE, path, ICS_COUNT_TAIL}));
+  }
+}
+
 }  // namespace
 
 void configure(const std::vector<std::string_view>& arguments) {
@@ -94,7 +118,7 @@ void configure(const std::vector<std::string_view>& arguments) {
     // The usage text needs no files: a new user asks before setting up.
     settings.help = true;
     printBannerLines();
-    printUsage();
+    printUsage(true);
     return;
   }
   if (flags.request == LongRequest::Version) {
@@ -207,7 +231,9 @@ int runProgram(int argc, char** argv) {
   int code = 0;
   try {
     configure(arguments);
-    if (!settings.help) {
+    if (!settings.help && !settings.icsFile.empty()) {
+      exportCalendar();
+    } else if (!settings.help) {
       runMainSequence();
     }
     freeAllTables();

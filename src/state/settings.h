@@ -50,6 +50,7 @@ struct Settings {
   std::string xpPath;      // ends in "/" once set
   std::string programDir;  // ends in "/"
   std::string addBufferFile;
+  std::string icsFile;  // /ICS: the calendar export's path; empty without it
   Text fidoOrigin;
   DateValue today = 0;
 };

@@ -59,6 +59,10 @@ def paged_usage(page_length=23):
 
 # The usage text as a pipe gets it: no pauses, whatever the page mode.
 PIPED_USAGE = "".join(line + "\n" for line in USAGE)
+# What --help lists after the usage text: the switches beyond it.
+MORE_SWITCHES = ("           /ICS:datei            Alle Termine als iCalendar-Datei datei\n"
+                 "                                 schreiben (und sonst nichts)\n"
+                 "\n")
 
 
 class Help(e2e.Case):
@@ -105,12 +109,12 @@ class GnuForms(e2e.Case):
     def test_help_and_version_need_no_file(self):
         # An empty program directory: no INI file, no lock file made.
         cases = [
-            (["--help"], BANNER + PIPED_USAGE),
+            (["--help"], BANNER + PIPED_USAGE + MORE_SWITCHES),
             (["--version"], "Jubilot v2.30\n"),
             # The switches before it are checked; those after it are not.
-            (["/V", "--help", "/xyz"], BANNER + PIPED_USAGE),
+            (["/V", "--help", "/xyz"], BANNER + PIPED_USAGE + MORE_SWITCHES),
             (["/Q", "--version", "--help"], "Jubilot v2.30\n"),
-            (["--help", "--version"], BANNER + PIPED_USAGE),
+            (["--help", "--version"], BANNER + PIPED_USAGE + MORE_SWITCHES),
         ]
         for args, expected in cases:
             with self.subTest(args=args):
@@ -148,6 +152,9 @@ class BadArguments(e2e.Case):
         (["/ADD"], 15, "Fehler: /ADD: Parameterformat falsch"),
         (["/D:"], 15, "Fehler: /D: Parameterformat falsch"),
         (["/L:"], 15, "Fehler: /L: Parameterformat falsch"),
+        (["/ics:"], 15, "Fehler: /ICS: Parameterformat falsch"),
+        (["/ICS"], 14, "Fehler: ungültiger Schalter: /ICS"),
+        (["/ICSX"], 14, "Fehler: ungültiger Schalter: /ICSX"),
         (["/V", "/q", "/bad"], 14, "Fehler: ungültiger Schalter: /BAD"),
         (["/bad", "/D:"], 14, "Fehler: ungültiger Schalter: /BAD"),
     ]
