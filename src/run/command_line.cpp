@@ -15,6 +15,7 @@ constexpr std::string_view BAD_SWITCH = "Fehler: ung\x81ltiger Schalter: /";
 constexpr std::string_view BAD_ADD = "Fehler: /ADD: Parameterformat falsch";
 constexpr std::string_view BAD_DAYS = "Fehler: /D: Parameterformat falsch";
 constexpr std::string_view BAD_LOG_DAYS = "Fehler: /L: Parameterformat falsch";
+constexpr std::string_view BAD_VCF = "Fehler: /VCF: Parameterformat falsch";
 constexpr std::string_view LONG_HELP = "--help";
 constexpr std::string_view LONG_VERSION = "--version";
 
@@ -49,6 +50,14 @@ constexpr std::array<std::string_view, 31> USAGE_LINES = {
     "                                 0: nur Fehler anzeigen",
     "           /FC1  FidoCheck       1: Warnungen und Fehler anzeigen",
     "           /FC2  FidoCheck       2: alles anzeigen",
+    "",
+};
+
+// The switches beyond the DOS program's, which --help lists after its usage
+// text.
+constexpr std::array<std::string_view, 3> MORE_SWITCH_LINES = {
+    "           /VCF:datei vCard      Geburts- und Hochzeitstage aus",
+    "                                 vCard-Datei in DAT-Datei \x81" "bernehmen",
     "",
 };
 
@@ -117,6 +126,14 @@ void parseArgument(std::string_view argument, CommandLineFlags& flags) {
     }
     settings.addMode = true;
     settings.addBufferFile = typed.substr(4);
+    return;
+  }
+  if (startsWith(sw, "VCF")) {
+    if (sw.size() < 5 || sw[3] != ':') {
+      fatalError(15, BAD_VCF);
+    }
+    settings.vcfMode = true;
+    settings.vcfFile = typed.substr(4);
     return;
   }
   if (startsWith(sw, "INI:")) {
@@ -196,6 +213,12 @@ void printUsage() {
     printPagedLine(line, counter);
   }
   settings.pageMode = pageMode;
+}
+
+void printMoreSwitches() {
+  for (const std::string_view line : MORE_SWITCH_LINES) {
+    writeLine(line);
+  }
 }
 
 }  // namespace jubilot

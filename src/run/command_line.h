@@ -4,7 +4,8 @@
 // is printed or read:
 //   14  "Fehler: ungültige Option: " + argument, or
 //       "Fehler: ungültiger Schalter: /" + switch
-//   15  "Fehler: /ADD: Parameterformat falsch", "Fehler: /D: ..." or "/L: ..."
+//   15  "Fehler: /ADD: Parameterformat falsch", "Fehler: /D: ..." or "/L: ...";
+//       "Fehler: /VCF: Parameterformat falsch" for /VCF without ":" or a path
 #pragma once
 
 #include <string_view>
@@ -41,5 +42,9 @@ void printBanner();
 
 // Writes the usage text paged (page mode on while it is written).
 void printUsage();
+
+// Writes the lines that --help adds after the usage text: the switches
+// beyond the usage text's (/VCF:datei).
+void printMoreSwitches();
 
 }  // namespace jubilot

@@ -11,6 +11,7 @@
 #include "data/tables.h"
 #include "fido/ftn_check.h"
 #include "import/extraction.h"
+#include "import/vcard_import.h"
 #include "listing/listings.h"
 #include "output/generation.h"
 #include "output/history.h"
@@ -38,6 +39,7 @@ constexpr std::string_view ADD_NO_BUFFER = "Fehler /ADD: Pufferdatei nicht angeg
 constexpr unsigned LOCK_WAIT_SECONDS = 60;
 constexpr std::string_view LOCK_WAIT = "Jubilot l\x84uft bereits, warte bis zu 60 Sekunden ...";
 constexpr int LOCK_EXIT_CODE = 19;
+constexpr int VCF_SERVER_EXIT_CODE = 20;
 
 // One run at a time works on the program's files and AUTOEXEC: a second one
 // waits for the first, and gives up after a minute. A program directory
@@ -60,7 +62,7 @@ void appendBannerLines(TextList& list) {
   appendLineOrStop(list, "");
 }
 
-// An /ADD: run with /C reads the DAT file before the import appends to it
+// An import run with /C reads the DAT file before the import appends to it
 // and again afterwards, so that the compacted file keeps what the import
 // found. The warnings of the first reading then stay on the console only;
 // the second reading goes over the whole file again and puts its warnings
@@ -69,7 +71,7 @@ void readDatFileFirst() {
   const std::size_t reportSize = reportLines.size();
   const std::uint16_t reportEvents = runState.reportEvents;
   readDatFile();
-  if (settings.addMode && settings.compact) {
+  if (isImportRun(settings) && settings.compact) {
     reportLines.resize(reportSize);
     runState.reportEvents = reportEvents;
   }
@@ -111,6 +113,7 @@ void configure(const std::vector<std::string_view>& arguments) {
     settings.help = true;
     printBanner();
     printUsage();
+    printMoreSwitches();
     return;
   }
   if (flags.request == LongRequest::Version) {
@@ -142,6 +145,17 @@ void configure(const std::vector<std::string_view>& arguments) {
                  concat({"Fehler /ADD: Pufferdatei ", settings.addBufferFile, " nicht gefunden."}));
     }
   }
+  if (settings.vcfMode && !settings.help) {
+    if (!fileExists(settings.vcfFile)) {
+      fatalError(1, missingVCardFileMessage(settings.vcfFile));
+    }
+    // A batch run cannot ask for the server, and stops before it writes.
+    if (settings.batch && settings.vcfServer.empty()) {
+      fatalError(VCF_SERVER_EXIT_CODE,
+                 concat({"Fehler /VCF: VCF_SERVER fehlt in [PREFERENCES] von ", settings.programDir,
+                         settings.iniFileName, "."}));
+    }
+  }
   if (settings.info && !settings.help) {
     printConfigSummary();
   }
@@ -164,22 +178,28 @@ void runMainSequence() {
   removePickupLeftovers();
   readCfgFile();
   checkHistory();
-  if (!(settings.addMode && !settings.compact && runState.versionKnown)) {
+  // The vCard import looks in the DAT file for the entries it already has.
+  if (settings.vcfMode || !(settings.addMode && !settings.compact && runState.versionKnown)) {
     readDatFileFirst();
     readServerBoxes();
   }
   if (settings.userName.empty()) {
     settings.userName = "SysOp";
   }
-  if (!settings.addMode || !runState.versionKnown) {
+  if (!isImportRun(settings) || !runState.versionKnown) {
     readLog(InsertMode::AtFront);
     readSignatures();
   }
   if (!runState.versionKnown) {
     giveInstallNotice();
   }
-  if (settings.addMode) {
-    importBuffer();
+  if (isImportRun(settings)) {
+    if (settings.addMode) {
+      importBuffer();
+    }
+    if (settings.vcfMode) {
+      importVCardFile();
+    }
     if (settings.compact) {
       readDatFileAgain();
     }
@@ -190,10 +210,10 @@ void runMainSequence() {
   if (settings.compact) {
     compactDatFile();
   }
-  if (!settings.addMode) {
+  if (!isImportRun(settings)) {
     runGeneration();
   }
-  if (!settings.addMode && settings.logKeepDays > 0) {
+  if (!isImportRun(settings) && settings.logKeepDays > 0) {
     freeLogEntries();
     if (readLog(InsertMode::AtEnd)) {
       cutLog();
