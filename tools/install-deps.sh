@@ -8,12 +8,13 @@ set -eu
 
 # The build: cmake, g++, make. The tests: GoogleTest, Python, faketime for
 # the fixed dates, strace for the crash cases of the delivery tests,
+# python3-vobject for the vCard files of the import tests,
 # groff-base and man-db for the manual pages, tzdata for the mails'
 # dates in other zones. The package and its test:
 # build-essential, debhelper, dpkg-dev and fakeroot for dpkg-buildpackage,
 # lintian for its checks, systemd for systemd-analyze (nothing is started
 # or enabled; the package installs only user units).
-packages="cmake g++ make libgtest-dev python3 faketime strace groff-base man-db tzdata
+packages="cmake g++ make libgtest-dev python3 python3-vobject faketime strace groff-base man-db tzdata
 build-essential debhelper dpkg-dev fakeroot lintian systemd"
 
 case "${1:-}" in

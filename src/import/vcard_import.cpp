@@ -35,7 +35,7 @@ constexpr std::size_t SERVER_LENGTH = 20;
 // occasion in upper case and the date.
 std::string entryKey(std::string_view address, std::string_view occasion, DateValue date) {
   return concat({upperFolded(address).view(), "\n", upperCopy(trimmedView(occasion)).view(), "\n",
-                 numberToText(date).view()});
+                 numberToText(static_cast<std::uint32_t>(date)).view()});
 }
 
 std::set<std::string> keysOfDatFile() {

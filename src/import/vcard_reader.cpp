@@ -93,7 +93,7 @@ bool continuesQuotedPrintable(std::string_view line) {
 }
 
 struct Property {
-  std::string name;  // upper case, without its group
+  std::string name;                                             // upper case, without its group
   std::vector<std::pair<std::string, std::string>> parameters;  // name upper case, value as written
   std::string value;
 };

@@ -34,7 +34,12 @@ TEST(ReadVCards, UnfoldsAsEachVersionDoes) {
       {"4.0", {"FN:Hans Mus", "\tter"}, "Hans Muster"},
       {"3.0", {"FN:Hans", "  Muster"}, "Hans Muster"},
       {"2.1", {"FN:Hans", " Muster"}, "Hans Muster"},  // 2.1 keeps the blank
-      {"3.0", {"FN:Gr\xC3", " \xBC\xC3\x9F" "e"}, "Gr\x81\xE1" "e"},  // folded inside a character
+      {"3.0",
+       {"FN:Gr\xC3",
+        " \xBC\xC3\x9F"
+        "e"},
+       "Gr\x81\xE1"
+       "e"},  // folded inside a character
   };
   for (const Case& c : cases) {
     EXPECT_EQ(onlyCard(card(c.version, c.lines)).formattedName, Text(c.name)) << c.lines[1];
@@ -47,9 +52,11 @@ TEST(ReadVCards, DecodesQuotedPrintableWithSoftBreaksAndCharsets) {
     std::string name;
   };
   const Case cases[] = {
-      {{"FN;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:J=C3=BCrgen M=C3=BCller"}, "J\x81rgen M\x81ller"},
+      {{"FN;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:J=C3=BCrgen M=C3=BCller"},
+       "J\x81rgen M\x81ller"},
       {{"FN;ENCODING=QUOTED-PRINTABLE;CHARSET=ISO-8859-1:J=FCrgen"}, "J\x81rgen"},
-      {{"FN;QUOTED-PRINTABLE;CHARSET=ISO-8859-1:J=FCr=", "gen M=FC=", "ller"}, "J\x81rgen M\x81ller"},
+      {{"FN;QUOTED-PRINTABLE;CHARSET=ISO-8859-1:J=FCr=", "gen M=FC=", "ller"},
+       "J\x81rgen M\x81ller"},
       {{"FN;CHARSET=ISO-8859-1:Ren\xE9"}, "Ren\x82"},
       {{"FN;CHARSET=UTF-8:Ren\xC3\xA9"}, "Ren\x82"},
       {{"FN:Ren\xC3\xA9"}, "Ren\x82"},  // UTF-8 without a CHARSET

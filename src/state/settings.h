@@ -50,9 +50,9 @@ struct Settings {
   std::string xpPath;      // ends in "/" once set
   std::string programDir;  // ends in "/"
   std::string addBufferFile;
-  bool vcfMode = false;    // "/VCF:": import dates from a vCard file
-  std::string vcfFile;     // its path, as typed
-  Text vcfServer;          // INI "VCF_SERVER": the box of the imported addresses
+  bool vcfMode = false;  // "/VCF:": import dates from a vCard file
+  std::string vcfFile;   // its path, as typed
+  Text vcfServer;        // INI "VCF_SERVER": the box of the imported addresses
   Text fidoOrigin;
   DateValue today = 0;
 };

@@ -30,14 +30,14 @@ constexpr std::string_view NO_TRANSLITERATION = "?";
 // languages beyond ISO-8859-1: the letter without its mark, or the umlaut of
 // code page 437 for the Hungarian double acute.
 constexpr std::array<std::string_view, 128> LATIN_EXTENDED_A = {
-    "A",  "a",  "A", "a", "A",  "a", "C",      "c",      "C", "c", "C", "c", "C", "c", "D", "d",
-    "D",  "d",  "E", "e", "E",  "e", "E",      "e",      "E", "e", "E", "e", "G", "g", "G", "g",
-    "G",  "g",  "G", "g", "H",  "h", "H",      "h",      "I", "i", "I", "i", "I", "i", "I", "i",
-    "I",  "i",  "IJ", "ij", "J", "j", "K",     "k",      "k", "L", "l", "L", "l", "L", "l", "L",
-    "l",  "L",  "l", "N", "n",  "N", "n",      "N",      "n", "'n", "N", "n", "O", "o", "O", "o",
-    "\x99", "\x94", "OE", "oe", "R", "r", "R", "r",      "R", "r", "S", "s", "S", "s", "S", "s",
-    "S",  "s",  "T", "t", "T",  "t", "T",      "t",      "U", "u", "U", "u", "U", "u", "U", "u",
-    "\x9A", "\x81", "U", "u", "W", "w", "Y",   "y",      "Y", "Z", "z", "Z", "z", "Z", "z", "s",
+    "A",    "a",    "A",  "a",  "A", "a", "C", "c", "C", "c",  "C", "c", "C", "c", "D", "d",
+    "D",    "d",    "E",  "e",  "E", "e", "E", "e", "E", "e",  "E", "e", "G", "g", "G", "g",
+    "G",    "g",    "G",  "g",  "H", "h", "H", "h", "I", "i",  "I", "i", "I", "i", "I", "i",
+    "I",    "i",    "IJ", "ij", "J", "j", "K", "k", "k", "L",  "l", "L", "l", "L", "l", "L",
+    "l",    "L",    "l",  "N",  "n", "N", "n", "N", "n", "'n", "N", "n", "O", "o", "O", "o",
+    "\x99", "\x94", "OE", "oe", "R", "r", "R", "r", "R", "r",  "S", "s", "S", "s", "S", "s",
+    "S",    "s",    "T",  "t",  "T", "t", "T", "t", "U", "u",  "U", "u", "U", "u", "U", "u",
+    "\x9A", "\x81", "U",  "u",  "W", "w", "Y", "y", "Y", "Z",  "z", "Z", "z", "Z", "z", "s",
 };
 
 // Greek capitals U+0391..U+03A9 (U+03A2 is no letter; its place serves the
@@ -45,14 +45,14 @@ constexpr std::array<std::string_view, 128> LATIN_EXTENDED_A = {
 // Latin letters throughout, also where code page 437 has the letter as a
 // symbol (α, Σ, π), so that it does not come out half in each.
 constexpr std::array<std::string_view, 25> GREEK = {
-    "A", "B", "G", "D", "E", "Z", "I", "Th", "I", "K", "L", "M", "N",
-    "X", "O", "P", "R", "S", "S", "T", "Y", "F", "Ch", "Ps", "O",
+    "A", "B", "G", "D", "E", "Z", "I", "Th", "I", "K",  "L",  "M", "N",
+    "X", "O", "P", "R", "S", "S", "T", "Y",  "F", "Ch", "Ps", "O",
 };
 
 // Cyrillic capitals U+0410..U+042F, as German texts write Russian names.
 constexpr std::array<std::string_view, 32> CYRILLIC = {
-    "A", "B", "W", "G", "D",  "E",    "Sch",     "S", "I", "I", "K", "L", "M", "N",  "O",  "P",
-    "R", "S", "T", "U", "F",  "Ch",   "Z",       "Tsch", "Sch", "Schtsch", "'", "Y", "'", "E", "Ju", "Ja",
+    "A", "B", "W", "G", "D", "E",  "Sch", "S",    "I",   "I",       "K", "L", "M", "N", "O",  "P",
+    "R", "S", "T", "U", "F", "Ch", "Z",   "Tsch", "Sch", "Schtsch", "'", "Y", "'", "E", "Ju", "Ja",
 };
 
 struct Transliteration {
@@ -62,32 +62,32 @@ struct Transliteration {
 
 // Everything else that has a transliteration, ordered by character.
 constexpr Transliteration OTHERS[] = {
-    {0x00A4, "?"},    {0x00A6, "|"},    {0x00A7, "S"},     {0x00A8, "\""},  {0x00A9, "(C)"},
-    {0x00AD, ""},     {0x00AE, "(R)"},  {0x00AF, "-"},     {0x00B3, "3"},   {0x00B4, "'"},
-    {0x00B6, "P"},    {0x00B8, ","},    {0x00B9, "1"},     {0x00BE, "3/4"}, {0x00C0, "A"},
-    {0x00C1, "A"},    {0x00C2, "A"},    {0x00C3, "A"},     {0x00C8, "E"},   {0x00CA, "E"},
-    {0x00CB, "E"},    {0x00CC, "I"},    {0x00CD, "I"},     {0x00CE, "I"},   {0x00CF, "I"},
-    {0x00D0, "D"},    {0x00D2, "O"},    {0x00D3, "O"},     {0x00D4, "O"},   {0x00D5, "O"},
-    {0x00D7, "x"},    {0x00D8, "O"},    {0x00D9, "U"},     {0x00DA, "U"},   {0x00DB, "U"},
-    {0x00DD, "Y"},    {0x00DE, "Th"},   {0x00E3, "a"},     {0x00F0, "d"},   {0x00F5, "o"},
-    {0x00F8, "o"},    {0x00FD, "y"},    {0x00FE, "th"},    {0x0218, "S"},   {0x0219, "s"},
-    {0x021A, "T"},    {0x021B, "t"},    {0x02B9, "'"},     {0x02BB, "'"},   {0x02BC, "'"},
-    {0x02C6, "^"},    {0x02DC, "~"},    {0x0386, "A"},     {0x0388, "E"},   {0x0389, "I"},
-    {0x038A, "I"},    {0x038C, "O"},    {0x038E, "Y"},     {0x038F, "O"},   {0x0390, "i"},
-    {0x03AA, "I"},    {0x03AB, "Y"},    {0x03AC, "a"},     {0x03AD, "e"},   {0x03AE, "i"},
-    {0x03AF, "i"},    {0x03B0, "y"},    {0x03CA, "i"},     {0x03CB, "y"},   {0x03CC, "o"},
-    {0x03CD, "y"},    {0x03CE, "o"},    {0x0401, "Jo"},    {0x0404, "Je"},  {0x0406, "I"},
-    {0x0407, "Ji"},   {0x0451, "jo"},   {0x0454, "je"},    {0x0456, "i"},   {0x0457, "ji"},
-    {0x0490, "G"},    {0x0491, "g"},    {0x1E9E, "SS"},    {0x2000, " "},   {0x2001, " "},
-    {0x2002, " "},    {0x2003, " "},    {0x2004, " "},     {0x2005, " "},   {0x2006, " "},
-    {0x2007, " "},    {0x2008, " "},    {0x2009, " "},     {0x200A, " "},   {0x200B, ""},
-    {0x200C, ""},     {0x200D, ""},     {0x200E, ""},      {0x200F, ""},    {0x2010, "-"},
-    {0x2011, "-"},    {0x2012, "-"},    {0x2013, "-"},     {0x2014, "-"},   {0x2015, "-"},
-    {0x2018, "'"},    {0x2019, "'"},    {0x201A, ","},     {0x201B, "'"},   {0x201C, "\""},
-    {0x201D, "\""},   {0x201E, "\""},   {0x201F, "\""},    {0x2020, "+"},   {0x2021, "+"},
-    {0x2022, "*"},    {0x2026, "..."},  {0x2028, " "},     {0x2029, " "},   {0x202F, " "},
-    {0x2030, "o/oo"}, {0x2032, "'"},    {0x2033, "\""},    {0x2039, "<"},   {0x203A, ">"},
-    {0x2044, "/"},    {0x2060, ""},     {0x20AC, "EUR"},   {0x2116, "No."}, {0x2122, "(TM)"},
+    {0x00A4, "?"},    {0x00A6, "|"},   {0x00A7, "S"},   {0x00A8, "\""},  {0x00A9, "(C)"},
+    {0x00AD, ""},     {0x00AE, "(R)"}, {0x00AF, "-"},   {0x00B3, "3"},   {0x00B4, "'"},
+    {0x00B6, "P"},    {0x00B8, ","},   {0x00B9, "1"},   {0x00BE, "3/4"}, {0x00C0, "A"},
+    {0x00C1, "A"},    {0x00C2, "A"},   {0x00C3, "A"},   {0x00C8, "E"},   {0x00CA, "E"},
+    {0x00CB, "E"},    {0x00CC, "I"},   {0x00CD, "I"},   {0x00CE, "I"},   {0x00CF, "I"},
+    {0x00D0, "D"},    {0x00D2, "O"},   {0x00D3, "O"},   {0x00D4, "O"},   {0x00D5, "O"},
+    {0x00D7, "x"},    {0x00D8, "O"},   {0x00D9, "U"},   {0x00DA, "U"},   {0x00DB, "U"},
+    {0x00DD, "Y"},    {0x00DE, "Th"},  {0x00E3, "a"},   {0x00F0, "d"},   {0x00F5, "o"},
+    {0x00F8, "o"},    {0x00FD, "y"},   {0x00FE, "th"},  {0x0218, "S"},   {0x0219, "s"},
+    {0x021A, "T"},    {0x021B, "t"},   {0x02B9, "'"},   {0x02BB, "'"},   {0x02BC, "'"},
+    {0x02C6, "^"},    {0x02DC, "~"},   {0x0386, "A"},   {0x0388, "E"},   {0x0389, "I"},
+    {0x038A, "I"},    {0x038C, "O"},   {0x038E, "Y"},   {0x038F, "O"},   {0x0390, "i"},
+    {0x03AA, "I"},    {0x03AB, "Y"},   {0x03AC, "a"},   {0x03AD, "e"},   {0x03AE, "i"},
+    {0x03AF, "i"},    {0x03B0, "y"},   {0x03CA, "i"},   {0x03CB, "y"},   {0x03CC, "o"},
+    {0x03CD, "y"},    {0x03CE, "o"},   {0x0401, "Jo"},  {0x0404, "Je"},  {0x0406, "I"},
+    {0x0407, "Ji"},   {0x0451, "jo"},  {0x0454, "je"},  {0x0456, "i"},   {0x0457, "ji"},
+    {0x0490, "G"},    {0x0491, "g"},   {0x1E9E, "SS"},  {0x2000, " "},   {0x2001, " "},
+    {0x2002, " "},    {0x2003, " "},   {0x2004, " "},   {0x2005, " "},   {0x2006, " "},
+    {0x2007, " "},    {0x2008, " "},   {0x2009, " "},   {0x200A, " "},   {0x200B, ""},
+    {0x200C, ""},     {0x200D, ""},    {0x200E, ""},    {0x200F, ""},    {0x2010, "-"},
+    {0x2011, "-"},    {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},   {0x2015, "-"},
+    {0x2018, "'"},    {0x2019, "'"},   {0x201A, ","},   {0x201B, "'"},   {0x201C, "\""},
+    {0x201D, "\""},   {0x201E, "\""},  {0x201F, "\""},  {0x2020, "+"},   {0x2021, "+"},
+    {0x2022, "*"},    {0x2026, "..."}, {0x2028, " "},   {0x2029, " "},   {0x202F, " "},
+    {0x2030, "o/oo"}, {0x2032, "'"},   {0x2033, "\""},  {0x2039, "<"},   {0x203A, ">"},
+    {0x2044, "/"},    {0x2060, ""},    {0x20AC, "EUR"}, {0x2116, "No."}, {0x2122, "(TM)"},
     {0x2212, "-"},    {0xFEFF, ""},
 };
 
@@ -154,13 +154,20 @@ struct CharsetName {
   Charset charset;
 };
 constexpr CharsetName CHARSET_NAMES[] = {
-    {"UTF-8", Charset::Utf8},          {"UTF8", Charset::Utf8},
-    {"US-ASCII", Charset::Latin1},     {"ASCII", Charset::Latin1},
-    {"ISO-8859-1", Charset::Latin1},   {"ISO8859-1", Charset::Latin1},
-    {"LATIN1", Charset::Latin1},       {"ISO-8859-15", Charset::Latin9},
-    {"ISO8859-15", Charset::Latin9},   {"LATIN-9", Charset::Latin9},
-    {"WINDOWS-1252", Charset::Windows1252}, {"CP1252", Charset::Windows1252},
-    {"IBM437", Charset::Cp437},        {"CP437", Charset::Cp437},
+    {"UTF-8", Charset::Utf8},
+    {"UTF8", Charset::Utf8},
+    {"US-ASCII", Charset::Latin1},
+    {"ASCII", Charset::Latin1},
+    {"ISO-8859-1", Charset::Latin1},
+    {"ISO8859-1", Charset::Latin1},
+    {"LATIN1", Charset::Latin1},
+    {"ISO-8859-15", Charset::Latin9},
+    {"ISO8859-15", Charset::Latin9},
+    {"LATIN-9", Charset::Latin9},
+    {"WINDOWS-1252", Charset::Windows1252},
+    {"CP1252", Charset::Windows1252},
+    {"IBM437", Charset::Cp437},
+    {"CP437", Charset::Cp437},
 };
 
 bool isCombiningMark(char32_t c) {

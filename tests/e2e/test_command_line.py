@@ -101,16 +101,24 @@ class Help(e2e.Case):
         self.assertEqual(out.count(e2e.cp437(PROMPT)), 0)
 
 
+# What --help adds after the usage text: the switches beyond it.
+MORE_SWITCHES = "\n".join([
+    "           /VCF:datei vCard      Geburts- und Hochzeitstage aus",
+    "                                 vCard-Datei in DAT-Datei übernehmen",
+    "", ""])
+
+
 class GnuForms(e2e.Case):
     def test_help_and_version_need_no_file(self):
         # An empty program directory: no INI file, no lock file made.
+        help_text = BANNER + PIPED_USAGE + MORE_SWITCHES
         cases = [
-            (["--help"], BANNER + PIPED_USAGE),
+            (["--help"], help_text),
             (["--version"], "Jubilot v2.30\n"),
             # The switches before it are checked; those after it are not.
-            (["/V", "--help", "/xyz"], BANNER + PIPED_USAGE),
+            (["/V", "--help", "/xyz"], help_text),
             (["/Q", "--version", "--help"], "Jubilot v2.30\n"),
-            (["--help", "--version"], BANNER + PIPED_USAGE),
+            (["--help", "--version"], help_text),
         ]
         for args, expected in cases:
             with self.subTest(args=args):
