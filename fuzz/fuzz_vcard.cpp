@@ -27,11 +27,6 @@
 
 namespace {
 
-bool isOwnRecord(const jubilot::Text& line) {
-  return line.empty() || line.startsWith("Server: ") || line.startsWith("A: ") ||
-         line.startsWith("D: ");
-}
-
 std::string datBytes(const std::string& path) {
   std::string bytes;
   if (jubilot::platform::readFileBytes(path, bytes) == jubilot::platform::ReadStatus::NotFound) {
@@ -74,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<jubilot::Text> lines;
   if (jubilot::platform::readTextLines(dat, lines) == jubilot::platform::ReadStatus::Ok) {
     for (const jubilot::Text& line : lines) {
-      jubilot::fuzz::require(isOwnRecord(line));
+      jubilot::fuzz::require(jubilot::fuzz::isImportRecord(line));
     }
     try {
       jubilot::parseDatLines(lines, dat);

@@ -18,16 +18,9 @@ char asciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// True when the text, upper-cased, is `upper`.
 bool equalsUpper(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (asciiUpper(text[i]) != upper[i]) {
-      return false;
-    }
-  }
-  return true;
+  return text.size() == upper.size() && upperCopy(text).view() == upper;
 }
 
 std::string upperAscii(std::string_view text) {
