@@ -24,8 +24,8 @@
 // entryFault with its lines, appendToDat): the DAT reader takes all of it,
 // it goes in as one piece, and a full disk leaves the file as it was and
 // stops the run with exit code 101. Each entry written shows as address,
-// blank and date text; the import ends with an empty line, the count, " Termine in ",
-// settings.datFileName, " eingetragen." and an empty line.
+// blank and date text; the import ends with an empty line, the count,
+// " Termine in ", settings.datFileName, " eingetragen." and an empty line.
 //
 // A vCard file that is missing here ends the run with exit code 1, one that
 // cannot be read with 100.
