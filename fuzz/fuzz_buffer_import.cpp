@@ -41,11 +41,6 @@ void installKeyConsole() {
   jubilot::platform::setConsole(hooks);
 }
 
-bool isOwnRecord(const jubilot::Text& line) {
-  return line.empty() || line.startsWith("Server: ") || line.startsWith("A: ") ||
-         line.startsWith("D: ");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -81,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (jubilot::platform::readTextLines(dir + "JUBILOT.DAT", lines) ==
       jubilot::platform::ReadStatus::Ok) {
     for (const jubilot::Text& line : lines) {
-      jubilot::fuzz::require(isOwnRecord(line));
+      jubilot::fuzz::require(jubilot::fuzz::isImportRecord(line));
     }
     try {
       jubilot::parseDatLines(lines, dir + "JUBILOT.DAT");

@@ -127,6 +127,13 @@ inline void require(bool condition) {
   }
 }
 
+// A line of the DAT file as an import writes it: a record of its own form
+// or an empty line.
+inline bool isImportRecord(const Text& line) {
+  return line.empty() || line.startsWith("Server: ") || line.startsWith("A: ") ||
+         line.startsWith("D: ");
+}
+
 // A line as a template reader keeps it: no trailing blank, no comment.
 inline bool isTemplateLine(const Text& line) {
   return line.empty() || (line.front() != '#' && line.back() != ' ' && line.back() != '\t');

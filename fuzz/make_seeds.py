@@ -51,6 +51,18 @@ LIST = e2e.text_file([
     b")\r\n\r\n"
 
 
+# vCards of the three versions, as the end-to-end cases write them.
+VCARDS = (b"BEGIN:VCARD\r\nVERSION:3.0\r\nN:M\xc3\xbcller;J\xc3\xbcrgen;;;\r\n"
+          b"FN:J\xc3\xbcrgen M\xc3\xbcller\r\nEMAIL;TYPE=INTERNET,PREF:j@example.org\r\n"
+          b"BDAY:1970-12-23\r\nANNIVERSARY:--0601\r\nEND:VCARD\r\n")
+VCARDS_2_1 = (b"BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:"
+              b"Stra=DF;J=F6r=\ng\nEMAIL;PREF;INTERNET:j@example.org\nBDAY:19650704\n"
+              b"END:VCARD\n")
+VCARDS_4_0 = (b"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ren\xc3\xa9e Lef\r\n \xc3\xa8vre\r\n"
+              b"EMAIL;PREF=1:r@example.fr\r\nBDAY:--1223\r\nANNIVERSARY:1980-02-30\r\n"
+              b"END:VCARD\r\n")
+
+
 def nodelist_input():
     n = nodelist.Nodelist()
     number = n.add_list("NODELIST.###")
@@ -96,6 +108,8 @@ def seeds():
                                b"\x00Hallo $VORNAME\n$INCLUDE INC.TXT"],
         "fuzz_buffer_import": [b"\x01\x00\x00" + BUFFER, b"\x01\x00\x00" + LIST,
                                b"\x00\x00\x04J\r2\r" + BUFFER],
+        "fuzz_vcard": [b"\x01\x00" + VCARDS, b"\x00\x00" + VCARDS_2_1,
+                       b"\x01\x00" + VCARDS_4_0 + VCARDS],
         "fuzz_nodelist_config": [config],
         "fuzz_nodelist_index": [index_input],
         "fuzz_server_boxes": [struct.pack("<H", len(xpoint)) + xpoint + boxes,

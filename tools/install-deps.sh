@@ -10,12 +10,13 @@ set -eu
 # export. The tests: GoogleTest, Python, faketime for the fixed dates,
 # strace for the crash cases of the delivery tests, groff-base and man-db
 # for the manual pages, tzdata for the mails' dates in other zones,
-# python3-icalendar and khal as readers of the iCalendar export. The package and its test:
+# python3-vobject for the vCard files of the import tests, python3-icalendar
+# and khal as readers of the iCalendar export. The package and its test:
 # build-essential, debhelper, dpkg-dev and fakeroot for dpkg-buildpackage,
 # lintian for its checks, systemd for systemd-analyze (nothing is started
 # or enabled; the package installs only user units).
 packages="cmake g++ make pkg-config libical-dev libgtest-dev python3 faketime strace
-groff-base man-db tzdata python3-icalendar khal
+groff-base man-db tzdata python3-vobject python3-icalendar khal
 build-essential debhelper dpkg-dev fakeroot lintian systemd"
 
 case "${1:-}" in

@@ -398,9 +398,9 @@ void readDatFile() {
   beginReading();
   const std::string path = ownFilePath(settings.datFileName);
   LineSource source;
-  // An /ADD: run needs no DAT file: the import creates it. Read as an empty
-  // file, so that the first import of a new installation can make it.
-  if (openLineStream(path, source) == platform::ReadStatus::NotFound && !settings.addMode) {
+  // An /ADD: or /VCF: run needs no DAT file: the import creates it. Read as
+  // an empty file, so that the first import of a new installation can make it.
+  if (openLineStream(path, source) == platform::ReadStatus::NotFound && !isImportRun(settings)) {
     platform::readFailure(path);
   }
   readRecords(source, path);

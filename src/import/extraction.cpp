@@ -49,6 +49,8 @@ std::string datPath() {
   return ownFilePath(settings.datFileName);
 }
 
+}  // namespace
+
 // Appends the lines, each ending in CR LF, to the DAT file in one piece.
 // The first piece of an import looks at the end of the file the user may
 // have edited; after it the file ends with a line end of ours.
@@ -91,6 +93,8 @@ bool reportFault(const ImportEntry& entry) {
   }
   return true;
 }
+
+namespace {
 
 void editLine(std::string_view prompt, Text& value, FieldChars allowed, std::size_t maxLength) {
   writeText(prompt);

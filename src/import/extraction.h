@@ -41,6 +41,8 @@
 // or offered for editing. The buffer reader's stops end the import as well.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,6 +74,21 @@ enum class EntryFault {
 
 // Why the entry must not be written, tested in the order of the values.
 EntryFault entryFault(const ImportEntry& entry, DateValue today);
+
+// The records as the import writes them: "Server: " + server, "A: " +
+// address, "D: " + occasion + ", " + date text + ", " + lead days.
+std::string serverRecord(const Text& server);
+std::string addressRecord(const Text& address);
+std::string dateRecord(const ImportEntry& entry);
+
+// Writes the console line that says why `entry` is not written (see above)
+// and gives true; gives false, writing nothing, when it may be written.
+bool reportFault(const ImportEntry& entry);
+
+// Appends the lines, each with CR LF, to the DAT file in one piece, as
+// described above; `endChecked` is false before the first piece of a run
+// and true after it.
+void appendToDat(bool& endChecked, const std::vector<std::string>& lines);
 
 // Runs the import over the whole buffer (see above).
 void importBuffer();

@@ -15,6 +15,7 @@ constexpr std::string_view BAD_ADD = "Fehler: /ADD: Parameterformat falsch";
 constexpr std::string_view BAD_DAYS = "Fehler: /D: Parameterformat falsch";
 constexpr std::string_view BAD_LOG_DAYS = "Fehler: /L: Parameterformat falsch";
 constexpr std::string_view BAD_ICS = "Fehler: /ICS: Parameterformat falsch";
+constexpr std::string_view BAD_VCF = "Fehler: /VCF: Parameterformat falsch";
 constexpr std::string_view LONG_HELP = "--help";
 constexpr std::string_view LONG_VERSION = "--version";
 
@@ -52,9 +53,12 @@ constexpr std::array<std::string_view, 31> USAGE_LINES = {
     "",
 };
 
-// The switches beyond the usage text, which --help lists after it.
-constexpr std::array<std::string_view, 3> MORE_USAGE_LINES = {
-    "           /ICS:datei            Alle Termine als iCalendar-Datei datei",
+// The switches beyond the DOS program's, which --help lists after its usage
+// text.
+constexpr std::array<std::string_view, 5> MORE_USAGE_LINES = {
+    "           /VCF:datei vCard      Geburts- und Hochzeitstage aus",
+    "                                 vCard-Datei in DAT-Datei \x81" "bernehmen",
+    "           /ICS:datei iCalendar  Alle Termine als iCalendar-Datei datei",
     "                                 schreiben (und sonst nichts)",
     "",
 };
@@ -126,8 +130,16 @@ void parseArgument(std::string_view argument, CommandLineFlags& flags) {
     settings.addBufferFile = typed.substr(4);
     return;
   }
-  if (startsWith(sw, "ICS:")) {
-    if (sw.size() == 4) {
+  if (startsWith(sw, "VCF")) {
+    if (sw.size() < 5 || sw[3] != ':') {
+      fatalError(15, BAD_VCF);
+    }
+    settings.vcfMode = true;
+    settings.vcfFile = typed.substr(4);
+    return;
+  }
+  if (startsWith(sw, "ICS")) {
+    if (sw.size() < 5 || sw[3] != ':') {
       fatalError(15, BAD_ICS);
     }
     settings.icsFile = typed.substr(4);

@@ -4,8 +4,8 @@
 // is printed or read:
 //   14  "Fehler: ungültige Option: " + argument, or
 //       "Fehler: ungültiger Schalter: /" + switch
-//   15  "Fehler: /ADD: Parameterformat falsch", "Fehler: /D: ...", "/L: ..."
-//       or "/ICS: ..." (an /ICS: without a path)
+//   15  "Fehler: /ADD: Parameterformat falsch", "Fehler: /D: ...", "/L: ...",
+//       "/VCF: ..." or "/ICS: ..." (without ":" or a path)
 #pragma once
 
 #include <string_view>

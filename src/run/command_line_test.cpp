@@ -61,6 +61,13 @@ TEST(ParseCommandLine, Parameters) {
   EXPECT_TRUE(settings.addMode);
   EXPECT_TRUE(settings.report && settings.reportOnlyWithMail);
   resetSettings();
+  // The path keeps its case; /V and /VCF: are two switches.
+  parseCommandLine({"/vcf:Export/Alle.VCF", "/V"});
+  EXPECT_TRUE(settings.vcfMode);
+  EXPECT_EQ(settings.vcfFile, "Export/Alle.VCF");
+  EXPECT_TRUE(settings.verbose);
+  EXPECT_FALSE(settings.addMode);
+  resetSettings();
 }
 
 TEST(ParseCommandLine, StopsOnTheFirstBadArgument) {
@@ -78,7 +85,10 @@ TEST(ParseCommandLine, StopsOnTheFirstBadArgument) {
       {{"/D:"}, 15, "Fehler: /D: Parameterformat falsch\n"},
       {{"/L:"}, 15, "Fehler: /L: Parameterformat falsch\n"},
       {{"/ics:"}, 15, "Fehler: /ICS: Parameterformat falsch\n"},
-      {{"/ICS"}, 14, "Fehler: ung\x81ltiger Schalter: /ICS\n"},
+      {{"/ICS"}, 15, "Fehler: /ICS: Parameterformat falsch\n"},
+      {{"/VCF"}, 15, "Fehler: /VCF: Parameterformat falsch\n"},
+      {{"/vcf:"}, 15, "Fehler: /VCF: Parameterformat falsch\n"},
+      {{"/VCFX"}, 15, "Fehler: /VCF: Parameterformat falsch\n"},
       {{"/V", "/L", "/D:"}, 14, "Fehler: ung\x81ltiger Schalter: /L\n"},
   };
   for (const Case& c : cases) {

@@ -157,7 +157,7 @@ void applyIniFile(const CommandLineFlags& flags) {
   if (const Text dat = iniValue(ini, "FILES", "DAT"); !dat.empty()) {
     settings.datFileName = dat;
   }
-  if (!settings.addMode) {
+  if (!isImportRun(settings)) {
     requireOwnFile(ownFilePath(settings.datFileName), "Daten ");
   }
   if (const Text cfg = iniValue(ini, "FILES", "CFG"); !cfg.empty()) {
@@ -221,6 +221,7 @@ void applyIniFile(const CommandLineFlags& flags) {
   if (const Text origin = iniValue(ini, "PREFERENCES", "FIDO_ORIGIN"); !origin.empty()) {
     settings.fidoOrigin = origin;
   }
+  settings.vcfServer = iniValue(ini, "PREFERENCES", "VCF_SERVER");
 }
 
 std::vector<std::string> configSummaryLines(bool forReport) {

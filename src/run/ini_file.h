@@ -55,7 +55,9 @@ Text iniValue(const IniStore& store, std::string_view section, std::string_view 
 
 // The INI step of the configuration: checks the INI, CrossPoint and own
 // files and sets the settings from the file. The command line's choices win
-// as described in command_line.h.
+// as described in command_line.h. The DAT file need not exist in an import
+// run (/ADD:, /VCF:). [PREFERENCES] VCF_SERVER names the server of the
+// addresses that /VCF: imports (settings.vcfServer).
 void applyIniFile(const CommandLineFlags& flags);
 
 // The configuration summary; `forReport` gives the variant kept in the

@@ -13,6 +13,7 @@
 #include "fido/ftn_check.h"
 #include "import/extraction.h"
 #include "listing/ical_export.h"
+#include "import/vcard_import.h"
 #include "listing/listings.h"
 #include "output/calendar_frame.h"
 #include "output/generation.h"
@@ -45,6 +46,7 @@ constexpr std::string_view LOCK_WAIT = "Jubilot l\x84uft bereits, warte bis zu 6
 constexpr int LOCK_EXIT_CODE = 19;
 constexpr std::string_view ICS_COUNT_MIDDLE = " Termine in ";
 constexpr std::string_view ICS_COUNT_TAIL = " geschrieben.";
+constexpr int VCF_SERVER_EXIT_CODE = 20;
 
 // One run at a time works on the program's files and AUTOEXEC: a second one
 // waits for the first, and gives up after a minute. A program directory
@@ -61,7 +63,7 @@ void takeRunLock() {
   }
 }
 
-// An /ADD: run with /C reads the DAT file before the import appends to it
+// An import run with /C reads the DAT file before the import appends to it
 // and again afterwards, so that the compacted file keeps what the import
 // found. The warnings of the first reading then stay on the console only;
 // the second reading goes over the whole file again and puts its warnings
@@ -70,7 +72,7 @@ void readDatFileFirst() {
   const std::size_t reportSize = reportLines.size();
   const std::uint16_t reportEvents = runState.reportEvents;
   readDatFile();
-  if (settings.addMode && settings.compact) {
+  if (isImportRun(settings) && settings.compact) {
     reportLines.resize(reportSize);
     runState.reportEvents = reportEvents;
   }
@@ -150,6 +152,17 @@ void configure(const std::vector<std::string_view>& arguments) {
                  concat({"Fehler /ADD: Pufferdatei ", settings.addBufferFile, " nicht gefunden."}));
     }
   }
+  if (settings.vcfMode && !settings.help) {
+    if (!fileExists(settings.vcfFile)) {
+      fatalError(1, missingVCardFileMessage(settings.vcfFile));
+    }
+    // A batch run cannot ask for the server, and stops before it writes.
+    if (settings.batch && settings.vcfServer.empty()) {
+      fatalError(VCF_SERVER_EXIT_CODE,
+                 concat({"Fehler /VCF: VCF_SERVER fehlt in [PREFERENCES] von ", settings.programDir,
+                         settings.iniFileName, "."}));
+    }
+  }
   if (settings.info && !settings.help) {
     printConfigSummary();
   }
@@ -172,22 +185,28 @@ void runMainSequence() {
   removePickupLeftovers();
   readCfgFile();
   checkHistory();
-  if (!(settings.addMode && !settings.compact && runState.versionKnown)) {
+  // The vCard import looks in the DAT file for the entries it already has.
+  if (settings.vcfMode || !(settings.addMode && !settings.compact && runState.versionKnown)) {
     readDatFileFirst();
     readServerBoxes();
   }
   if (settings.userName.empty()) {
     settings.userName = "SysOp";
   }
-  if (!settings.addMode || !runState.versionKnown) {
+  if (!isImportRun(settings) || !runState.versionKnown) {
     readLog(InsertMode::AtFront);
     readSignatures();
   }
   if (!runState.versionKnown) {
     giveInstallNotice();
   }
-  if (settings.addMode) {
-    importBuffer();
+  if (isImportRun(settings)) {
+    if (settings.addMode) {
+      importBuffer();
+    }
+    if (settings.vcfMode) {
+      importVCardFile();
+    }
     if (settings.compact) {
       readDatFileAgain();
     }
@@ -198,10 +217,10 @@ void runMainSequence() {
   if (settings.compact) {
     compactDatFile();
   }
-  if (!settings.addMode) {
+  if (!isImportRun(settings)) {
     runGeneration();
   }
-  if (!settings.addMode && settings.logKeepDays > 0) {
+  if (!isImportRun(settings) && settings.logKeepDays > 0) {
     freeLogEntries();
     if (readLog(InsertMode::AtEnd)) {
       cutLog();

@@ -50,6 +50,9 @@ struct Settings {
   std::string xpPath;      // ends in "/" once set
   std::string programDir;  // ends in "/"
   std::string addBufferFile;
+  bool vcfMode = false;  // "/VCF:": import dates from a vCard file
+  std::string vcfFile;   // its path, as typed
+  Text vcfServer;        // INI "VCF_SERVER": the box of the imported addresses
   std::string icsFile;  // /ICS: the calendar export's path; empty without it
   Text fidoOrigin;
   DateValue today = 0;
@@ -66,6 +69,12 @@ struct RunState {
   std::uint32_t lineNumber = 0;  // wider than a DOS word, so long files keep true line numbers
   LastLine lastLineText;  // see support/last_line.h; sources keep it before they go
 };
+
+// An import run (/ADD: or /VCF:): it appends to the DAT file, which need
+// not exist yet, and makes no mails.
+inline bool isImportRun(const Settings& s) {
+  return s.addMode || s.vcfMode;
+}
 
 extern Settings settings;
 extern RunState runState;

@@ -60,9 +60,12 @@ def paged_usage(page_length=23):
 # The usage text as a pipe gets it: no pauses, whatever the page mode.
 PIPED_USAGE = "".join(line + "\n" for line in USAGE)
 # What --help lists after the usage text: the switches beyond it.
-MORE_SWITCHES = ("           /ICS:datei            Alle Termine als iCalendar-Datei datei\n"
-                 "                                 schreiben (und sonst nichts)\n"
-                 "\n")
+MORE_SWITCHES = "\n".join([
+    "           /VCF:datei vCard      Geburts- und Hochzeitstage aus",
+    "                                 vCard-Datei in DAT-Datei übernehmen",
+    "           /ICS:datei iCalendar  Alle Termine als iCalendar-Datei datei",
+    "                                 schreiben (und sonst nichts)",
+    "", ""])
 
 
 class Help(e2e.Case):
@@ -108,13 +111,14 @@ class Help(e2e.Case):
 class GnuForms(e2e.Case):
     def test_help_and_version_need_no_file(self):
         # An empty program directory: no INI file, no lock file made.
+        help_text = BANNER + PIPED_USAGE + MORE_SWITCHES
         cases = [
-            (["--help"], BANNER + PIPED_USAGE + MORE_SWITCHES),
+            (["--help"], help_text),
             (["--version"], "Jubilot v2.30\n"),
             # The switches before it are checked; those after it are not.
-            (["/V", "--help", "/xyz"], BANNER + PIPED_USAGE + MORE_SWITCHES),
+            (["/V", "--help", "/xyz"], help_text),
             (["/Q", "--version", "--help"], "Jubilot v2.30\n"),
-            (["--help", "--version"], BANNER + PIPED_USAGE + MORE_SWITCHES),
+            (["--help", "--version"], help_text),
         ]
         for args, expected in cases:
             with self.subTest(args=args):
@@ -153,8 +157,10 @@ class BadArguments(e2e.Case):
         (["/D:"], 15, "Fehler: /D: Parameterformat falsch"),
         (["/L:"], 15, "Fehler: /L: Parameterformat falsch"),
         (["/ics:"], 15, "Fehler: /ICS: Parameterformat falsch"),
-        (["/ICS"], 14, "Fehler: ungültiger Schalter: /ICS"),
-        (["/ICSX"], 14, "Fehler: ungültiger Schalter: /ICSX"),
+        (["/ICS"], 15, "Fehler: /ICS: Parameterformat falsch"),
+        (["/ICSX"], 15, "Fehler: /ICS: Parameterformat falsch"),
+        (["/vcf:"], 15, "Fehler: /VCF: Parameterformat falsch"),
+        (["/VCFX"], 15, "Fehler: /VCF: Parameterformat falsch"),
         (["/V", "/q", "/bad"], 14, "Fehler: ungültiger Schalter: /BAD"),
         (["/bad", "/D:"], 14, "Fehler: ungültiger Schalter: /BAD"),
     ]
