@@ -1,7 +1,5 @@
 #include "listing/ical_export.h"
 
-#include <libical/ical.h>
-
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -13,12 +11,15 @@
 #include "calendar/calendar.h"
 #include "calendar/date_format.h"
 #include "calendar/date_macros.h"
+#include "listing/ical_library.h"
 #include "platform/console.h"
 #include "state/identity.h"
 #include "support/strings.h"
 
 namespace jubilot {
 namespace {
+
+const IcalLibrary& ical() { return icalLibrary(); }
 
 // Every text the calendar shows.
 namespace shown {
@@ -140,7 +141,7 @@ std::string ageText(const DateEntry& entry) {
 }
 
 struct ComponentFree {
-  void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+  void operator()(icalcomponent* c) const { ical().icalcomponent_free(c); }
 };
 using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 
@@ -155,23 +156,23 @@ T* orNoMemory(T* made) {
 
 // The component as libical writes it: CR LF line ends, folded lines.
 std::string textOf(icalcomponent* component) {
-  char* text = orNoMemory(icalcomponent_as_ical_string_r(component));
+  char* text = orNoMemory(ical().icalcomponent_as_ical_string_r(component));
   try {
     std::string bytes(text);
-    icalmemory_free_buffer(text);
+    ical().icalmemory_free_buffer(text);
     return bytes;
   } catch (...) {
-    icalmemory_free_buffer(text);
+    ical().icalmemory_free_buffer(text);
     throw;
   }
 }
 
 void add(icalcomponent* to, icalproperty* property) {
-  icalcomponent_add_property(to, orNoMemory(property));
+  ical().icalcomponent_add_property(to, orNoMemory(property));
 }
 
 icaltimetype dayOf(DateValue d) {
-  icaltimetype t = icaltime_null_date();
+  icaltimetype t = ical().icaltime_null_date();
   t.year = static_cast<int>(yearOf(d));
   t.month = static_cast<int>(monthOf(d));
   t.day = static_cast<int>(jubilot::dayOf(d));
@@ -181,7 +182,7 @@ icaltimetype dayOf(DateValue d) {
 
 icalproperty* yearlyRule(DateValue date) {
   icalrecurrencetype rule;
-  icalrecurrencetype_clear(&rule);
+  ical().icalrecurrencetype_clear(&rule);
   rule.freq = ICAL_YEARLY_RECURRENCE;
   if (monthOf(date) == 2 && jubilot::dayOf(date) == 29) {
     rule.by_month[0] = 2;
@@ -189,23 +190,23 @@ icalproperty* yearlyRule(DateValue date) {
     rule.by_month_day[0] = -1;
     rule.by_month_day[1] = ICAL_RECURRENCE_ARRAY_MAX;
   }
-  return icalproperty_new_rrule(rule);
+  return ical().icalproperty_new_rrule(rule);
 }
 
 icalproperty* dailyRule(std::int32_t interval) {
   icalrecurrencetype rule;
-  icalrecurrencetype_clear(&rule);
+  ical().icalrecurrencetype_clear(&rule);
   rule.freq = ICAL_DAILY_RECURRENCE;
   rule.interval = static_cast<short>(interval);
-  return icalproperty_new_rrule(rule);
+  return ical().icalproperty_new_rrule(rule);
 }
 
 icalproperty* listedDate(DateValue d) {
   icaldatetimeperiodtype value;
   value.time = dayOf(d);
-  value.period = icalperiodtype_null_period();
-  icalproperty* property = orNoMemory(icalproperty_new_rdate(value));
-  icalproperty_add_parameter(property, orNoMemory(icalparameter_new_value(ICAL_VALUE_DATE)));
+  value.period = ical().icalperiodtype_null_period();
+  icalproperty* property = orNoMemory(ical().icalproperty_new_rdate(value));
+  ical().icalproperty_add_parameter(property, orNoMemory(ical().icalparameter_new_value(ICAL_VALUE_DATE)));
   return property;
 }
 
@@ -233,8 +234,8 @@ void addRepetition(icalcomponent* event, const DateEntry& entry) {
 
 icaltriggertype leadTrigger(std::uint16_t leadDays) {
   icaltriggertype trigger;
-  trigger.time = icaltime_null_time();
-  trigger.duration = icaldurationtype_null_duration();
+  trigger.time = ical().icaltime_null_time();
+  trigger.duration = ical().icaldurationtype_null_duration();
   trigger.duration.is_neg = leadDays > 0 ? 1 : 0;
   trigger.duration.days = leadDays;
   return trigger;
@@ -242,7 +243,7 @@ icaltriggertype leadTrigger(std::uint16_t leadDays) {
 
 icalcomponent* eventOf(const AddressRecord& address, const DateEntry& entry, std::string uid,
                        const icaltimetype& stamp) {
-  Component event(orNoMemory(icalcomponent_new(ICAL_VEVENT_COMPONENT)));
+  Component event(orNoMemory(ical().icalcomponent_new(ICAL_VEVENT_COMPONENT)));
   const std::string summary =
       utf8Of(entry.occasion.view()) + std::string(shown::NAME_SEPARATOR) +
       utf8Of(address.alias.empty() ? address.address.view() : address.alias.view());
@@ -250,17 +251,17 @@ icalcomponent* eventOf(const AddressRecord& address, const DateEntry& entry, std
   if (const std::string age = ageText(entry); !age.empty()) {
     description += '\n' + age;
   }
-  add(event.get(), icalproperty_new_uid(uid.c_str()));
-  add(event.get(), icalproperty_new_dtstamp(stamp));
-  add(event.get(), icalproperty_new_dtstart(dayOf(entry.nextDate)));
+  add(event.get(), ical().icalproperty_new_uid(uid.c_str()));
+  add(event.get(), ical().icalproperty_new_dtstamp(stamp));
+  add(event.get(), ical().icalproperty_new_dtstart(dayOf(entry.nextDate)));
   addRepetition(event.get(), entry);
-  add(event.get(), icalproperty_new_summary(summary.c_str()));
-  add(event.get(), icalproperty_new_description(description.c_str()));
-  Component alarm(orNoMemory(icalcomponent_new(ICAL_VALARM_COMPONENT)));
-  add(alarm.get(), icalproperty_new_action(ICAL_ACTION_DISPLAY));
-  add(alarm.get(), icalproperty_new_description(summary.c_str()));
-  add(alarm.get(), icalproperty_new_trigger(leadTrigger(entry.leadDays)));
-  icalcomponent_add_component(event.get(), alarm.release());
+  add(event.get(), ical().icalproperty_new_summary(summary.c_str()));
+  add(event.get(), ical().icalproperty_new_description(description.c_str()));
+  Component alarm(orNoMemory(ical().icalcomponent_new(ICAL_VALARM_COMPONENT)));
+  add(alarm.get(), ical().icalproperty_new_action(ICAL_ACTION_DISPLAY));
+  add(alarm.get(), ical().icalproperty_new_description(summary.c_str()));
+  add(alarm.get(), ical().icalproperty_new_trigger(leadTrigger(entry.leadDays)));
+  ical().icalcomponent_add_component(event.get(), alarm.release());
   return event.release();
 }
 
@@ -300,17 +301,17 @@ std::string icsUid(const AddressRecord& address, const DateEntry& entry) {
 }
 
 IcsCalendar icsCalendar(const ServerTable& table, const UtcTime& stamp) {
-  Component calendar(orNoMemory(icalcomponent_new(ICAL_VCALENDAR_COMPONENT)));
-  add(calendar.get(), icalproperty_new_version("2.0"));
-  add(calendar.get(), icalproperty_new_prodid(std::string(shown::PRODUCT).c_str()));
-  icaltimetype stampTime = icaltime_null_time();
+  Component calendar(orNoMemory(ical().icalcomponent_new(ICAL_VCALENDAR_COMPONENT)));
+  add(calendar.get(), ical().icalproperty_new_version("2.0"));
+  add(calendar.get(), ical().icalproperty_new_prodid(std::string(shown::PRODUCT).c_str()));
+  icaltimetype stampTime = ical().icaltime_null_time();
   stampTime.year = static_cast<int>(yearOf(stamp.date));
   stampTime.month = static_cast<int>(monthOf(stamp.date));
   stampTime.day = static_cast<int>(jubilot::dayOf(stamp.date));
   stampTime.hour = stamp.secondOfDay / 3600;
   stampTime.minute = stamp.secondOfDay / 60 % 60;
   stampTime.second = stamp.secondOfDay % 60;
-  stampTime.zone = icaltimezone_get_utc_timezone();
+  stampTime.zone = ical().icaltimezone_get_utc_timezone();
   // The frame without events ends with its END line; each event is written
   // and freed in turn before it, so that only the text grows with the file.
   IcsCalendar result;

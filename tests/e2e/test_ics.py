@@ -250,6 +250,29 @@ class Export(IcsCase):
         self.assertIn("2028-06-04 PFINGSTEN: " + CARLA, later.splitlines())
 
 
+class Library(IcsCase):
+    def loaded_libraries(self, *args):
+        """The shared libraries the run loaded, as the dynamic loader tells
+        them (LD_DEBUG=files), with the exit code."""
+        trace = os.path.join(self.tree.root, "loader")
+        code, _ = self.tree.run(*args, env={"LD_DEBUG": "files", "LD_DEBUG_OUTPUT": trace})
+        names = set()
+        for name in os.listdir(self.tree.root):
+            if name.startswith("loader."):
+                with open(os.path.join(self.tree.root, name), "rb") as f:
+                    names |= set(re.findall(rb"file=(\S+)", f.read()))
+                os.remove(os.path.join(self.tree.root, name))
+        return code, names
+
+    def test_only_the_export_loads_libical(self):
+        code, names = self.loaded_libraries("/B")
+        self.assertEqual(code, 0)
+        self.assertFalse([n for n in names if b"libical" in n], names)
+        code, names = self.loaded_libraries("/ICS:termine.ics")
+        self.assertEqual(code, 0)
+        self.assertTrue([n for n in names if b"libical.so" in n], names)
+
+
 class WholeOrNothing(IcsCase):
     def test_a_full_disk_keeps_the_old_calendar(self):
         disk = self.mount_tmpfs("voll", "64k")
