@@ -122,27 +122,26 @@ void parseArgument(std::string_view argument, CommandLineFlags& flags) {
       return;
     }
   }
-  if (startsWith(sw, "ADD")) {
-    if (sw.size() < 4 || sw[3] != ':') {
-      fatalError(15, BAD_ADD);
+  // "ADD", "VCF" and "ICS" count as their switch with anything after them;
+  // without the colon (and, but for /ADD:, without a path) the run stops.
+  const auto pathOf = [&](std::size_t shortest, std::string_view bad) {
+    if (sw.size() < shortest || sw[3] != ':') {
+      fatalError(15, bad);
     }
+    return std::string(typed.substr(4));
+  };
+  if (startsWith(sw, "ADD")) {
+    settings.addBufferFile = pathOf(4, BAD_ADD);
     settings.addMode = true;
-    settings.addBufferFile = typed.substr(4);
     return;
   }
   if (startsWith(sw, "VCF")) {
-    if (sw.size() < 5 || sw[3] != ':') {
-      fatalError(15, BAD_VCF);
-    }
+    settings.vcfFile = pathOf(5, BAD_VCF);
     settings.vcfMode = true;
-    settings.vcfFile = typed.substr(4);
     return;
   }
   if (startsWith(sw, "ICS")) {
-    if (sw.size() < 5 || sw[3] != ':') {
-      fatalError(15, BAD_ICS);
-    }
-    settings.icsFile = typed.substr(4);
+    settings.icsFile = pathOf(5, BAD_ICS);
     return;
   }
   if (startsWith(sw, "INI:")) {
