@@ -206,7 +206,8 @@ icalproperty* listedDate(DateValue d) {
   value.time = dayOf(d);
   value.period = ical().icalperiodtype_null_period();
   icalproperty* property = orNoMemory(ical().icalproperty_new_rdate(value));
-  ical().icalproperty_add_parameter(property, orNoMemory(ical().icalparameter_new_value(ICAL_VALUE_DATE)));
+  ical().icalproperty_add_parameter(property,
+                                    orNoMemory(ical().icalparameter_new_value(ICAL_VALUE_DATE)));
   return property;
 }
 
@@ -267,25 +268,6 @@ icalcomponent* eventOf(const AddressRecord& address, const DateEntry& entry, std
 
 }  // namespace
 
-UtcTime utcTimeOf(int year, int month, int day, int hour, int minute, int second,
-                  int utcOffsetSeconds) {
-  constexpr int SECONDS_PER_DAY = 86400;
-  int seconds = hour * 3600 + minute * 60 + second - utcOffsetSeconds;
-  int days = 0;
-  while (seconds < 0) {
-    seconds += SECONDS_PER_DAY;
-    --days;
-  }
-  while (seconds >= SECONDS_PER_DAY) {
-    seconds -= SECONDS_PER_DAY;
-    ++days;
-  }
-  const DateValue date = addDays(
-      makeDate(static_cast<unsigned>(year), static_cast<unsigned>(month), static_cast<unsigned>(day)),
-      days);
-  return UtcTime{date, seconds};
-}
-
 std::string icsUid(const AddressRecord& address, const DateEntry& entry) {
   std::uint64_t h = 0xCBF29CE484222325u;
   h = stableHash(upperFolded(address.address.view()).view(), h);
@@ -300,17 +282,17 @@ std::string icsUid(const AddressRecord& address, const DateEntry& entry) {
   return uid + std::string(shown::UID_DOMAIN);
 }
 
-IcsCalendar icsCalendar(const ServerTable& table, const UtcTime& stamp) {
+IcsCalendar icsCalendar(const ServerTable& table, const MailMoment& stamp) {
   Component calendar(orNoMemory(ical().icalcomponent_new(ICAL_VCALENDAR_COMPONENT)));
   add(calendar.get(), ical().icalproperty_new_version("2.0"));
   add(calendar.get(), ical().icalproperty_new_prodid(std::string(shown::PRODUCT).c_str()));
   icaltimetype stampTime = ical().icaltime_null_time();
-  stampTime.year = static_cast<int>(yearOf(stamp.date));
-  stampTime.month = static_cast<int>(monthOf(stamp.date));
-  stampTime.day = static_cast<int>(jubilot::dayOf(stamp.date));
-  stampTime.hour = stamp.secondOfDay / 3600;
-  stampTime.minute = stamp.secondOfDay / 60 % 60;
-  stampTime.second = stamp.secondOfDay % 60;
+  stampTime.year = static_cast<int>(yearOf(stamp.utcDate));
+  stampTime.month = static_cast<int>(monthOf(stamp.utcDate));
+  stampTime.day = static_cast<int>(jubilot::dayOf(stamp.utcDate));
+  stampTime.hour = static_cast<int>(stamp.utcTime.hour);
+  stampTime.minute = static_cast<int>(stamp.utcTime.minute);
+  stampTime.second = static_cast<int>(stamp.utcTime.second);
   stampTime.zone = ical().icaltimezone_get_utc_timezone();
   // The frame without events ends with its END line; each event is written
   // and freed in turn before it, so that only the text grows with the file.

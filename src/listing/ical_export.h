@@ -45,20 +45,9 @@
 
 #include "calendar/date_value.h"
 #include "data/records.h"
+#include "output/mail_clock.h"
 
 namespace jubilot {
-
-// A moment in UTC, for DTSTAMP: the day and the seconds since its
-// midnight.
-struct UtcTime {
-  DateValue date = 0;
-  int secondOfDay = 0;  // 0..86399
-};
-
-// The local wall-clock time given, moved back by the zone's offset from UTC
-// (local time minus UTC, in seconds).
-UtcTime utcTimeOf(int year, int month, int day, int hour, int minute, int second,
-                  int utcOffsetSeconds);
 
 // The identifier of one entry: 16 lower-case hexadecimal digits and
 // "@jubilot", the same for the same entry in every export.
@@ -70,7 +59,8 @@ struct IcsCalendar {
   std::size_t events = 0;
 };
 
-// The calendar of every date entry in `table`, stamped `stamp`.
-IcsCalendar icsCalendar(const ServerTable& table, const UtcTime& stamp);
+// The calendar of every date entry in `table`, stamped (DTSTAMP) with the
+// UTC date and time of `stamp`.
+IcsCalendar icsCalendar(const ServerTable& table, const MailMoment& stamp);
 
 }  // namespace jubilot

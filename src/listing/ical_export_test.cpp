@@ -14,7 +14,7 @@ namespace {
 
 using testing::DatReadingTest;
 
-constexpr UtcTime STAMP{makeDate(2026, 12, 21), 9 * 3600 + 30 * 60 + 5};
+constexpr MailMoment STAMP{makeDate(2026, 12, 21), {9, 30, 5}, 3600, false};
 
 // The lines of a text with CR LF line ends; a lone LF or CR fails.
 std::vector<std::string> crlfLines(const std::string& text) {
@@ -271,27 +271,6 @@ TEST_F(IcalExportTest, AnEmptyTableGivesAnEmptyCalendar) {
   EXPECT_EQ(calendar.text,
             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Jubilot//Jubilot v2.30//DE\r\n"
             "END:VCALENDAR\r\n");
-}
-
-TEST(UtcTimeOf, MovesTheLocalTimeBackByTheZone) {
-  struct Case {
-    int local[6];
-    int offset;
-    DateValue date;
-    int secondOfDay;
-  };
-  const Case cases[] = {
-      {{2027, 1, 2, 9, 30, 5}, 0, makeDate(2027, 1, 2), 34205},
-      {{2027, 1, 1, 0, 30, 0}, 3600, makeDate(2026, 12, 31), 84600},
-      {{2026, 12, 31, 23, 0, 0}, -7200, makeDate(2027, 1, 1), 3600},
-      {{2028, 3, 1, 1, 59, 59}, 7200, makeDate(2028, 2, 29), 86399},
-  };
-  for (const Case& c : cases) {
-    const UtcTime got =
-        utcTimeOf(c.local[0], c.local[1], c.local[2], c.local[3], c.local[4], c.local[5], c.offset);
-    EXPECT_EQ(got.date, c.date) << c.local[3];
-    EXPECT_EQ(got.secondOfDay, c.secondOfDay) << c.local[3];
-  }
 }
 
 }  // namespace

@@ -12,17 +12,17 @@
 #include "data/tables.h"
 #include "fido/ftn_check.h"
 #include "import/extraction.h"
-#include "listing/ical_export.h"
 #include "import/vcard_import.h"
+#include "listing/ical_export.h"
 #include "listing/listings.h"
 #include "output/calendar_frame.h"
 #include "output/generation.h"
 #include "output/history.h"
 #include "output/log_file.h"
+#include "output/mail_clock.h"
 #include "output/mail_writer.h"
 #include "output/server_boxes.h"
 #include "output/signature_file.h"
-#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/replacing.h"
 #include "platform/run_lock.h"
@@ -95,10 +95,7 @@ void readDatFileAgain() {
 void exportCalendar() {
   readCfgFile();
   readDatFile();
-  const platform::LocalDateTime now = platform::localNow();
-  const IcsCalendar calendar =
-      icsCalendar(servers, utcTimeOf(now.year, now.month, now.day, now.hour, now.minute,
-                                     now.second, now.utcOffsetSeconds));
+  const IcsCalendar calendar = icsCalendar(servers, mailClockNow().moment);
   const std::string& path = settings.icsFile;
   const std::string directory = path.substr(0, splitFileName(path).nameStart);
   platform::writeWholeFile(path, calendar.text, concat({directory, WORK_FILE_NAME}));
