@@ -65,6 +65,14 @@ bool isAnniversary(DateValue origin, DateValue day) {
   return anniversaryIn(yearOf(day), origin) == day;
 }
 
+Age ageOn(std::int32_t daysSince, DateValue date, DateValue nextDate) {
+  constexpr std::int32_t DAYS_PER_YEAR = 365;
+  if (isAnniversary(date, nextDate)) {
+    return Age{daysSince / DAYS_PER_YEAR, true};
+  }
+  return Age{daysSince, false};
+}
+
 bool isCalendarDay(DateValue d) {
   const unsigned day = dayOf(d);
   return day >= 1 && day <= daysInMonth(yearOf(d), monthOf(d));

@@ -82,6 +82,15 @@ DateValue nextOccurrence(DateValue date, DateValue today);
 // for an origin on 29 February.
 bool isAnniversary(DateValue origin, DateValue day);
 
+// The age of a date on its next occurrence as the listings show it, from
+// the days between them: whole years (the days over 365) when `nextDate` is
+// an anniversary of `date`, else the days themselves.
+struct Age {
+  std::int32_t count = 0;
+  bool inYears = false;
+};
+Age ageOn(std::int32_t daysSince, DateValue date, DateValue nextDate);
+
 // True when every character is a digit, ".", "-" or "/"; true for "".
 bool isDateText(std::string_view text);
 

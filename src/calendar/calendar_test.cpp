@@ -536,6 +536,28 @@ TEST(CalendarTest, NextOccurrenceOfADayAndMonth) {
   }
 }
 
+// Whole years on an anniversary (the days over 365, as the listings have
+// always counted them), the days on any other day.
+TEST(CalendarTest, AgeOnTheNextOccurrence) {
+  struct Case {
+    DateValue date;
+    DateValue next;
+    std::int32_t count;
+    bool inYears;
+  };
+  const Case cases[] = {
+      {makeDate(1980, 2, 29), makeDate(2027, 2, 28), 47, true},
+      {makeDate(1980, 12, 24), makeDate(2026, 12, 24), 46, true},
+      {makeDate(2024, 3, 30), makeDate(2026, 12, 25), 1000, false},
+      {makeDate(2026, 12, 24), makeDate(2026, 12, 24), 0, true},
+  };
+  for (const Case& c : cases) {
+    const Age age = ageOn(daysBetween(c.date, c.next), c.date, c.next);
+    EXPECT_EQ(age.count, c.count) << show(c.date) << " on " << show(c.next);
+    EXPECT_EQ(age.inYears, c.inYears) << show(c.date) << " on " << show(c.next);
+  }
+}
+
 TEST(CalendarTest, AnniversaryOfADayInAYear) {
   struct Case {
     DateValue origin;

@@ -31,16 +31,6 @@ std::string upperAscii(std::string_view text) {
   return out;
 }
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
 // The physical lines: each ends at CR LF, LF or CR.
 std::vector<std::string_view> physicalLines(std::string_view bytes) {
   std::vector<std::string_view> lines;
@@ -102,7 +92,7 @@ std::vector<std::string> parameterValues(const Property& property, std::string_v
     while (start <= value.size()) {
       const std::size_t comma = findUnquoted(std::string_view(value).substr(start), ',');
       const std::size_t end = comma == std::string_view::npos ? value.size() : start + comma;
-      std::string item(trimmed(std::string_view(value).substr(start, end - start)));
+      std::string item(trimmedView(std::string_view(value).substr(start, end - start)));
       if (item.size() >= 2 && item.front() == '"' && item.back() == '"') {
         item = item.substr(1, item.size() - 2);
       }
@@ -136,19 +126,19 @@ std::optional<Property> parseProperty(std::string_view line) {
   if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
     name.remove_prefix(dot + 1);
   }
-  property.name = upperAscii(trimmed(name));
+  property.name = upperAscii(trimmedView(name));
   while (semicolon != std::string_view::npos) {
     head.remove_prefix(semicolon + 1);
     semicolon = findUnquoted(head, ';');
     const std::string_view parameter = head.substr(0, semicolon);
     const std::size_t equals = parameter.find('=');
     if (equals != std::string_view::npos) {
-      property.parameters.emplace_back(upperAscii(trimmed(parameter.substr(0, equals))),
-                                       std::string(trimmed(parameter.substr(equals + 1))));
+      property.parameters.emplace_back(upperAscii(trimmedView(parameter.substr(0, equals))),
+                                       std::string(trimmedView(parameter.substr(equals + 1))));
       continue;
     }
     // 2.1 writes a bare value: an encoding, or else a type.
-    const std::string bare = upperAscii(trimmed(parameter));
+    const std::string bare = upperAscii(trimmedView(parameter));
     const bool encoding =
         bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" || bare == "7BIT";
     property.parameters.emplace_back(encoding ? "ENCODING" : "TYPE", bare);
@@ -225,7 +215,7 @@ std::vector<std::string> splitEscaped(std::string_view value, std::optional<char
 }
 
 Text textValue(std::string_view bytes, Charset charset) {
-  return Text(std::string(trimmed(toCp437(bytes, charset))));
+  return Text(std::string(trimmedView(toCp437(bytes, charset))));
 }
 
 unsigned preference(const Property& property) {
@@ -312,7 +302,7 @@ std::vector<VCard> readVCards(std::string_view bytes) {
     if (!property) {
       return;
     }
-    const std::string_view value = trimmed(property->value);
+    const std::string_view value = trimmedView(property->value);
     if (property->name == "BEGIN" && equalsUpper(value, "VCARD")) {
       if (++depth == 1) {
         reading.emplace();
@@ -370,7 +360,7 @@ Text vCardAlias(const VCard& card) {
     // "Muster, Hans" names the family first.
     std::string_view name = card.formattedName.view();
     if (const std::size_t comma = name.find(','); comma != std::string_view::npos) {
-      name = trimmed(name.substr(comma + 1));
+      name = trimmedView(name.substr(comma + 1));
     }
     alias = name.substr(0, name.find(' '));
   }
@@ -380,7 +370,7 @@ Text vCardAlias(const VCard& card) {
 }
 
 std::optional<Text> vCardDateText(std::string_view value) {
-  value = trimmed(value);
+  value = trimmedView(value);
   auto digits = [&](std::size_t from, std::size_t count) {
     if (from + count > value.size()) {
       return false;

@@ -12,8 +12,8 @@
 #include "calendar/date_format.h"
 #include "calendar/date_macros.h"
 #include "listing/ical_library.h"
-#include "platform/console.h"
 #include "state/identity.h"
+#include "support/code_page.h"
 #include "support/strings.h"
 
 namespace jubilot {
@@ -42,7 +42,6 @@ constexpr int LISTED_OCCURRENCES = 10;
 // A year without the k-th weekday is passed over; a rule that finds none in
 // this many years gives up.
 constexpr int MAX_YEARS_PASSED_OVER = 40;
-constexpr std::int32_t DAYS_PER_YEAR = 365;  // as the listings count whole years
 // libical holds the interval of a rule as a short.
 constexpr std::int32_t MAX_RULE_INTERVAL = 32767;
 // libical writes no date after the year 3000 (an empty one instead).
@@ -108,7 +107,7 @@ std::string utf8Of(std::string_view text) {
       c = ' ';
     }
   }
-  return platform::cp437ToUtf8(bytes);
+  return cp437ToUtf8(bytes);
 }
 
 // 64-bit FNV-1a: fixed for good, since calendars keep the identifiers.
@@ -132,11 +131,11 @@ std::string ageText(const DateEntry& entry) {
   if (!hasYear(entry.date) || entry.daysSince < 0) {
     return {};
   }
-  const bool years = isAnniversary(entry.date, entry.nextDate);
-  const std::int32_t count = years ? entry.daysSince / DAYS_PER_YEAR : entry.daysSince;
+  const Age age = ageOn(entry.daysSince, entry.date, entry.nextDate);
+  const bool one = age.count == 1;
   const std::string_view unit =
-      years ? (count == 1 ? shown::ONE_YEAR : shown::YEARS) : (count == 1 ? shown::ONE_DAY : shown::DAYS);
-  return std::string(numberToText(static_cast<std::uint32_t>(count)).view()) + std::string(unit) +
+      age.inYears ? (one ? shown::ONE_YEAR : shown::YEARS) : (one ? shown::ONE_DAY : shown::DAYS);
+  return std::string(numberToText(static_cast<std::uint32_t>(age.count)).view()) + std::string(unit) +
          std::string(formatDate(entry.nextDate, DateStyle::German).view());
 }
 

@@ -65,7 +65,6 @@ constexpr std::size_t ADDRESS_CUT = 28;     // compact: characters kept of a lon
 constexpr std::size_t LABEL_WIDTH = 43;     // compact: address, ": " and occasion
 constexpr std::size_t WEEKDAY_LETTERS = 2;
 constexpr std::int32_t NO_AGE = -1;  // daysSince of a date without a year
-constexpr std::int32_t DAYS_PER_YEAR = 365;
 
 // The first two letters of the German weekday name.
 std::string_view weekdayShort(DateValue d) {
@@ -132,13 +131,11 @@ class LineBuilder {
               std::string_view years, std::string_view days) {
     if (daysSince == NO_AGE) {
       add(noAge);
-    } else if (isAnniversary(date, nextDate)) {
-      addNumber(daysSince / DAYS_PER_YEAR);
-      add(years);
-    } else {
-      addNumber(daysSince);
-      add(days);
+      return;
     }
+    const Age age = ageOn(daysSince, date, nextDate);
+    addNumber(age.count);
+    add(age.inYears ? years : days);
   }
   std::string_view view() const { return std::string_view(bytes_, size_); }
 

@@ -188,7 +188,7 @@ int utf8Key(const KeyBytes& in, int lead) {
     }
     cp = (cp << 6) | static_cast<char32_t>(c & 0x3F);
   }
-  const int code = unicodeToCp437(cp);
+  const int code = cp437Code(cp);
   return code < 0 ? 0 : code;
 }
 
@@ -340,32 +340,6 @@ int decodeKey(const KeyBytes& in, bool terminal, bool utf8) {
     return utf8Key(in, c);
   }
   return c;
-}
-
-std::string cp437ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (const char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80) {
-      out += ch;
-      continue;
-    }
-    const char32_t cp = cp437Char(b);
-    if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
-
-int unicodeToCp437(char32_t c) {
-  return cp437Code(c);
 }
 
 ConsoleHooks terminalConsole() {

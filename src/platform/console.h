@@ -70,10 +70,6 @@ int decodeKey(const KeyBytes& in, bool terminal, bool utf8);
 // "C.utf8"); for a machine where that locale cannot be set.
 bool localeNameIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 
-// Converts code page 437 bytes to UTF-8 (bytes below 80h stay).
-std::string cp437ToUtf8(std::string_view bytes);
-// Code page 437 code of a Unicode code point, or -1 when it has none.
-int unicodeToCp437(char32_t c);
 
 // Puts back the terminal's settings if a raw key read changed them, and
 // arranges that SIGINT, SIGQUIT, SIGTERM and SIGHUP do the same before the

@@ -318,6 +318,28 @@ std::string_view transliteration(char32_t c) {
   return found != end && found->c == c ? found->text : NO_TRANSLITERATION;
 }
 
+std::string cp437ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80) {
+      out += ch;
+      continue;
+    }
+    const char32_t cp = cp437Char(b);
+    if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
 std::string toCp437(std::string_view bytes, Charset charset) {
   std::vector<char32_t> chars = decode(bytes, charset);
   // A mark belongs to the letter before it.

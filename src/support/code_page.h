@@ -28,6 +28,9 @@ char32_t cp437Char(unsigned char code);
 // lacks it. Characters below 80h are their own code.
 int cp437Code(char32_t c);
 
+// Code page 437 bytes in UTF-8 (bytes below 80h stay as they are).
+std::string cp437ToUtf8(std::string_view bytes);
+
 enum class Charset {
   Utf8,
   Latin1,       // ISO-8859-1, also US-ASCII
